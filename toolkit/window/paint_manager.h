@@ -99,6 +99,13 @@ class PaintManager {
   CString GetTooltipText() const { return tooltipText_; }
   CRect GetTooltipRect() const { return tooltipRect_; }
 
+  // --- balloon tip of the window (made on first use) ---
+  // Places the balloon against `anchor` (screen coordinates) with `text`; type 4 stays until
+  // hidden, other types hide after 5 s; mode 1-5 chooses the side.
+  BOOL SetAirBladderMsg(const wchar_t* text, POINT anchor, int type, int mode);
+  // Shows or hides the balloon; a non-zero owner id refuses hiding by anyone but the shower.
+  BOOL ShowAirBladder(BOOL show, int ownerId);
+
   // --- animation list (ticked by the animation timer) ---
   BOOL AddMTimer(MControl* control);
   // Removes one registration of the control; FALSE when it has none.
