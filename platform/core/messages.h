@@ -536,6 +536,18 @@ struct WINDOWPOS {
 };
 using LPWINDOWPOS = WINDOWPOS*;
 
+// Dialog result codes.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// What WM_NCCALCSIZE carries when its wParam is TRUE.
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};
+
 struct MINMAXINFO {
   POINT ptReserved;
   POINT ptMaxSize;

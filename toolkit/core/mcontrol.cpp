@@ -12,6 +12,13 @@ bool Intersects(const CRect& a, const CRect& b) {
   CRect common;
   return common.IntersectRect(a, b);
 }
+
+// A change of a child list takes the window's tree lock before the control's own lock, so that
+// it keeps the one lock order of the toolkit (toolkit/README.md) against the animation tick.
+std::unique_lock<std::recursive_mutex> LockTree(PaintManager* manager) {
+  if (manager == nullptr) return std::unique_lock<std::recursive_mutex>();
+  return std::unique_lock<std::recursive_mutex>(manager->TreeLock());
+}
 }  // namespace
 
 MControl::MControl(MObject* owner, UINT id, CRect rect, BOOL visible, BOOL enabled, BOOL mouseResponse)
@@ -333,6 +340,7 @@ void MControl::ForgetChild(MControl* child) {
 
 BOOL MControl::RemoveControl(MControl* control) {
   if (control == nullptr) return 0;
+  auto tree = LockTree(manager_);
   if (manager_ != nullptr && manager_->GetFocusControl() == control) {
     control->SetControlFocus(FALSE);
     manager_->AssignFocusControl(nullptr);
@@ -348,6 +356,7 @@ BOOL MControl::RemoveControl(MControl* control) {
 }
 
 void MControl::RemoveAllControl() {
+  auto tree = LockTree(manager_);
   std::vector<MControl*> areas;
   std::vector<MControl*> controls;
   {
@@ -364,11 +373,13 @@ void MControl::RemoveAllControl() {
 }
 
 void MControl::AppendArea(MControl* area) {
+  auto tree = LockTree(manager_);
   std::lock_guard<std::recursive_mutex> lock(areaLock_);
   areas_.push_back(area);
 }
 
 void MControl::AppendControl(MControl* control) {
+  auto tree = LockTree(manager_);
   std::lock_guard<std::recursive_mutex> lock(controlLock_);
   controls_.push_back(control);
 }

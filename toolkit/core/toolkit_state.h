@@ -2,6 +2,8 @@
 #pragma once
 
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "platform/base/cstring.h"
 #include "platform/base/win_types.h"
@@ -11,6 +13,7 @@
 namespace Zelvo {
 
 class MWindow;
+class RKTimer;
 
 struct ToolkitGlobals {
   HINSTANCE instance = nullptr;  // the host program's module
@@ -27,6 +30,12 @@ struct ToolkitGlobals {
   // draws the gradient as solid bands.
   BOOL (*alphaBlend)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION) = nullptr;
   BOOL (*gradientFill)(HDC, TRIVERTEX*, ULONG, void*, ULONG, ULONG) = nullptr;
+  // Multimedia timers (RKTimer): whether the timer resolution was raised, the resolution used,
+  // and every live RKTimer, guarded by rkTimerLock.
+  BOOL rkTimerResolutionRaised = FALSE;
+  UINT rkTimerAccuracy = 1;
+  std::mutex rkTimerLock;
+  std::vector<RKTimer*> rkTimers;
 };
 
 ToolkitGlobals& ToolkitState();

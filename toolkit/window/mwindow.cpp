@@ -21,7 +21,15 @@ constexpr UINT kQuietFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTI
 
 MWindow::MWindow() : m_OldWndProc(&DefWindowProcW) {}
 
-MWindow::~MWindow() = default;
+MWindow::~MWindow() {
+  // A window that outlives its object must not dispatch to freed memory: unbind it, so later
+  // messages reach the default procedure.
+  if (m_hWnd == nullptr || m_hWnd == reinterpret_cast<HWND>(-1) || !::IsWindow(m_hWnd)) return;
+  if (::GetWindowLongPtrW(m_hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this)) {
+    ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+  }
+  if (::GetPropW(m_hWnd, kControlProperty) == this) ::SetPropW(m_hWnd, kControlProperty, nullptr);
+}
 
 const wchar_t* MWindow::GetWindowClassName() const { return L"TarnWindow"; }
 const wchar_t* MWindow::GetSuperClassName() const { return nullptr; }

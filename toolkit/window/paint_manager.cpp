@@ -3,24 +3,105 @@
 #include <algorithm>
 
 #include "platform/core/window_api.h"
+#include "platform/gdi/gdi.h"
 #include "toolkit/core/control_factory.h"
 #include "toolkit/core/mcontrol.h"
+#include "toolkit/window/mair_bladder.h"
 
 namespace Zelvo {
 
-namespace {
-bool Intersects(const CRect& a, const CRect& b) {
-  CRect common;
-  return common.IntersectRect(a, b);
-}
-}  // namespace
+// The drawing layer's GDI functions.
+using namespace platform;
+
 
 PaintManager::PaintManager() = default;
 
 PaintManager::~PaintManager() {
+  // The animation tick must not reach a half-destroyed manager.
+  RKTimer::KillTimer();
+  if (balloon_ != nullptr) {
+    delete balloon_;  // its destructor destroys its window
+    balloon_ = nullptr;
+  }
+  if (dropBitmap_ != nullptr) DeleteObject(dropBitmap_);
+  dropBitmap_ = nullptr;
+  DestroyData();
   ClearAllControls();
   ClearImgResInfo();
   ClearTempFont();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+bool PaintManager::IsLiveWindow() const { return window_ != nullptr && IsWindow(window_); }
+
+void PaintManager::Init(HWND window, MWindow* owner) {
+  if (window == nullptr || !IsWindow(window)) return;
+  if (window != window_) {
+    window_ = window;
+    paintDC_ = GetDC(window);
+  }
+  windowObject_ = owner;
+  initialised_ = TRUE;
+  scrollVerticalId_ = 102;
+  scrollHorizontalId_ = 101;
+  AddGDITempFont(106);
+}
+
+void PaintManager::DestroyData() {
+  if (!initialised_) return;
+  if (backImage_ != nullptr) {
+    delete backImage_;
+    backImage_ = nullptr;
+    backImageWidth_ = backImageHeight_ = 0;
+  }
+  if (paintDC_ != nullptr) {
+    ReleaseDC(window_, paintDC_);
+    paintDC_ = nullptr;
+  }
+  // Stops every multimedia timer and waits for a running tick; no tree lock may be held here.
+  RKTimer::KillTimer();
+  ClearTimers();
+  ClearAreaControls();
+  ClearControls();
+  ClearImgResInfo();
+  ClearTempFont();
+  hoverControl_ = nullptr;
+  focusControl_ = nullptr;
+  caretOwner_ = nullptr;
+  tracking_ = pressed_ = captured_ = FALSE;
+  initialised_ = FALSE;
+}
+
+void PaintManager::GetClientRect(CRect& rect) {
+  if (IsLiveWindow()) ::GetClientRect(window_, &rect);
+}
+
+void PaintManager::GetWindowRect(CRect& rect) {
+  if (IsLiveWindow()) ::GetWindowRect(window_, &rect);
+}
+
+void PaintManager::GetClientSize(int& width, int& height) {
+  CRect client;
+  GetClientRect(client);
+  width = client.Width();
+  height = client.Height();
+}
+
+LRESULT PaintManager::SendMessageW(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return IsLiveWindow() ? ::SendMessageW(window_, msg, wParam, lParam) : 0;
+}
+
+LRESULT PaintManager::PostMessageW(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return IsLiveWindow() ? ::SendMessageW(window_, msg, wParam, lParam) : 0;
+}
+
+void PaintManager::SetCapture() {
+  if (IsLiveWindow()) ::SetCapture(window_);
+}
+
+void PaintManager::ReleaseCapture() {
+  if (IsLiveWindow()) ::ReleaseCapture();
 }
 
 // ---------------------------------------------------------------- factory
@@ -33,10 +114,10 @@ MControl* PaintManager::Create(UINT mode, MObject* owner, const wchar_t* classNa
   if (control == nullptr) return nullptr;
   control->SetManager(this);
   if (mode == 0) {
-    std::lock_guard<std::recursive_mutex> lock(areaLock_);
+    std::lock_guard<std::recursive_mutex> lock(treeLock_);
     areas_.push_back(control);
   } else {
-    std::lock_guard<std::recursive_mutex> lock(controlLock_);
+    std::lock_guard<std::recursive_mutex> lock(treeLock_);
     controls_.push_back(control);
   }
   return control;
@@ -60,6 +141,7 @@ MControl* PaintManager::CreateControl(MObject* owner, const wchar_t* className, 
 // ---------------------------------------------------------------- lists
 
 MControl* PaintManager::GetControl(UINT id) {
+  std::lock_guard<std::recursive_mutex> lock(treeLock_);
   for (MControl* control : controls_) {
     if (control->GetControlID() == id) return control;
     if (MControl* found = control->GetControl(id)) return found;
@@ -72,7 +154,8 @@ MControl* PaintManager::GetControl(UINT id) {
 }
 
 void PaintManager::RemoveControl(MControl* control) {
-  std::lock_guard<std::recursive_mutex> lock(controlLock_);
+  if (control == nullptr) return;
+  std::lock_guard<std::recursive_mutex> lock(treeLock_);
   auto it = std::find(controls_.begin(), controls_.end(), control);
   if (it == controls_.end()) return;
   controls_.erase(it);
@@ -80,14 +163,14 @@ void PaintManager::RemoveControl(MControl* control) {
 }
 
 void PaintManager::ClearAreaControls() {
-  std::lock_guard<std::recursive_mutex> lock(areaLock_);
+  std::lock_guard<std::recursive_mutex> lock(treeLock_);
   std::vector<MControl*> doomed;
   doomed.swap(areas_);
   for (MControl* area : doomed) delete area;
 }
 
 void PaintManager::ClearControls() {
-  std::lock_guard<std::recursive_mutex> lock(controlLock_);
+  std::lock_guard<std::recursive_mutex> lock(treeLock_);
   std::vector<MControl*> doomed;
   doomed.swap(controls_);
   for (MControl* control : doomed) delete control;
@@ -118,13 +201,13 @@ void PaintManager::ClearTooltip() {
 }
 
 BOOL PaintManager::AddMTimer(MControl* control) {
-  std::lock_guard<std::recursive_mutex> lock(animationLock_);
+  std::lock_guard<std::recursive_mutex> lock(treeLock_);
   animationControls_.push_back(control);
   return TRUE;
 }
 
 BOOL PaintManager::DeleteFSTimer(MControl* control) {
-  std::lock_guard<std::recursive_mutex> lock(animationLock_);
+  std::lock_guard<std::recursive_mutex> lock(treeLock_);
   auto it = std::find(animationControls_.begin(), animationControls_.end(), control);
   if (it == animationControls_.end()) return FALSE;
   animationControls_.erase(it);
@@ -132,64 +215,23 @@ BOOL PaintManager::DeleteFSTimer(MControl* control) {
 }
 
 std::vector<MControl*> PaintManager::GetAnimationControls() {
-  std::lock_guard<std::recursive_mutex> lock(animationLock_);
+  std::lock_guard<std::recursive_mutex> lock(treeLock_);
   return animationControls_;
 }
 
 void PaintManager::ForgetControl(MControl* control) {
-  if (hoverControl_ == control) hoverControl_ = nullptr;
+  if (hoverControl_ == control) {
+    hoverControl_ = nullptr;
+    pressed_ = FALSE;
+  }
   if (focusControl_ == control) focusControl_ = nullptr;
-  std::lock_guard<std::recursive_mutex> lock(animationLock_);
-  animationControls_.erase(std::remove(animationControls_.begin(), animationControls_.end(), control),
-                           animationControls_.end());
-}
-
-// ---------------------------------------------------------------- repaint requests
-
-LRESULT PaintManager::OnControlUpdate(CRect rect, BOOL refresh, MControl* control) {
-  if (control == nullptr) return 0;
-  if (refresh) control->SetUpdate(FALSE, fillColour_);
-  CRect dirty = rect;
-  if (initialised_) {
-    bool met = false;
-    auto markAbove = [&](std::vector<MControl*>& list) {
-      for (MControl* other : list) {
-        if (other == control) {
-          met = true;
-          continue;
-        }
-        if (met && other->IsVisible() && Intersects(other->GetRect(), rect)) {
-          CRect grown;
-          grown.UnionRect(dirty, other->GetRect());
-          dirty = grown;
-          other->SetUpdate(FALSE, fillColour_);
-        }
-      }
-    };
-    {
-      std::lock_guard<std::recursive_mutex> lock(areaLock_);
-      markAbove(areas_);
-    }
-    {
-      std::lock_guard<std::recursive_mutex> lock(controlLock_);
-      markAbove(controls_);
-    }
+  if (caretOwner_ == control) caretOwner_ = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(treeLock_);
+    animationControls_.erase(std::remove(animationControls_.begin(), animationControls_.end(), control),
+                             animationControls_.end());
   }
-  InvalidateRect(dirty, FALSE);
-  return 0;
-}
-
-void PaintManager::InvalidateRect(CRect rect, BOOL erase) {
-  if (window_ == nullptr || !IsWindow(window_)) return;
-  if (layered_) {
-    ::InvalidateRect(window_, nullptr, TRUE);
-  } else {
-    ::InvalidateRect(window_, &rect, erase);
-  }
-}
-
-void PaintManager::Invalidate() {
-  if (window_ != nullptr && IsWindow(window_)) ::InvalidateRect(window_, nullptr, FALSE);
+  KillTimer(control);
 }
 
 }  // namespace Zelvo

@@ -1,7 +1,7 @@
-// PaintManager: the per-window engine. This file holds its control lists with the window-level
-// factory, lookups and clear operations, hover and focus pointers, the animation list, repaint
-// requests, the window's image cache and its font registry. Input routing, painting and the
-// timers are grown here by the window layer.
+// PaintManager: the per-window engine. It owns the window's controls (areas, interactive
+// controls, the animation list), routes the window's input to them, paints them into one 32-bit
+// image per paint, runs the window's timers and animation tick, and keeps the window's image
+// cache, fonts and balloon tip. Threading and lock order: toolkit/README.md.
 #pragma once
 
 #include <map>
@@ -11,8 +11,11 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "platform/base/win_types.h"
+#include "platform/core/messages.h"
+#include "toolkit/window/rk_timer.h"
 
 namespace Gdiplus {
+class Graphics;
 class Image;
 class FontFamily;
 class FontCollection;
@@ -23,6 +26,18 @@ namespace Zelvo {
 class MControl;
 class MObject;
 class MWindow;
+class MAirBladder;
+
+// How the background image is drawn.
+enum enumBackMode { BACKMODE_STRETCH = 0, BACKMODE_FRAME = 1 };
+// The message overlay's level: information, warning, error.
+enum MsgLevel { MSG_INFO = 0, MSG_WARNING = 1, MSG_ERROR = 2 };
+
+// Window timer ids the paint manager keeps for itself.
+constexpr UINT kCaretTimerId = 6553;
+constexpr UINT kMessageHoldTimerId = 66;
+constexpr UINT kMessageFadeTimerId = 88;
+constexpr UINT kProgressTimerId = 99;
 
 // One cached skin image, shared by every control of the window that names it.
 struct ImgResInfo {
@@ -34,17 +49,97 @@ struct ImgResInfo {
   UINT resourceId = 0;  // resource id for resource images; 0 for files
 };
 
-class PaintManager {
+class PaintManager : public RKTimer {
  public:
   PaintManager();
-  virtual ~PaintManager();
+  ~PaintManager() override;
   PaintManager(const PaintManager&) = delete;
   PaintManager& operator=(const PaintManager&) = delete;
 
-  // --- window binding (the window layer calls Init with a live window) ---
+  // --- life cycle ---
+  // Binds the live window `window` and its owning dialog; nothing for a null or dead handle.
+  void Init(HWND window, MWindow* owner);
+  // Releases controls, timers, images and fonts; only while initialised.
+  void DestroyData();
+
+  // --- input routing (the dialog passes every message here) ---
+  LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  BOOL PreTranslateMessage(MSG* msg);
+  MControl* GetNextFocusableControl();
+  MControl* GetPrevFocusableControl();
+  void SetCapture();
+  void ReleaseCapture();
+  BOOL IsCaptured() const { return captured_; }
+  BOOL IsPressed() const { return pressed_; }
+  BOOL IsTracking() const { return tracking_; }
+  void EnableWndDrag(BOOL enable) { windowDrag_ = enable; }
+  void SetWindowMaxSize(int cx, int cy) {
+    maxSize_ = CSize(cx, cy);
+  }
+  void SetWindowMixSize(int cx, int cy) { minSize_ = CSize(cx, cy); }
+  // Both report the minimum size; the maximum is read only by the min/max-size handling.
+  void GetWindowManSize(int& cx, int& cy) const {
+    cx = minSize_.cx;
+    cy = minSize_.cy;
+  }
+  void GetWindowMinSize(int& cx, int& cy) const {
+    cx = minSize_.cx;
+    cy = minSize_.cy;
+  }
+  void SetCaptionRect(CRect rect) { captionRect_ = rect; }
+  void GetCaptionRect(CRect& rect) const { rect = captionRect_; }
+  void GetClientRect(CRect& rect);
+  void GetWindowRect(CRect& rect);
+  void GetClientSize(int& width, int& height);
+  HDC GetPaintDC() const { return paintDC_; }
+  MWindow* GetMDialog() const { return windowObject_; }
+  LRESULT SendMessageW(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Delivers synchronously, like SendMessageW: callers rely on the answer being handled at once.
+  LRESULT PostMessageW(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // --- painting ---
+  void SetBackMode(enumBackMode mode, int value) {
+    backMode_ = mode;
+    backValue_ = value;
+  }
+  enumBackMode GetBackMode() const { return backMode_; }
+  BOOL LoadBKImage(CString fileName);
+  BOOL LoadBKImage(UINT resourceId, CString resourceType);
+  BOOL HasBKImage() const { return backImage_ != nullptr; }
+  void DrawBackImage(Gdiplus::Graphics& graphics, CRect client);
+  void DrawControl(HDC& dc, CRect paint);
+  HBITMAP GenerateBitmap(MControl* control, const CRect& rect, DWORD colour);
+  void SetMessage(CString text, CRect rect, MsgLevel level);
+  void SetProgress(int percent, CString text, CRect rect);
+  CString GetMessageText() const { return messageText_; }
+  int GetMessageAlpha() const { return messageAlpha_; }
+  int GetProgressValue() const { return progressValue_; }
+  BOOL ShowCaret(BOOL show);
+  BOOL SetCaretPos(MControl* owner, int x, int y);
+  BOOL CreateCaret(HBITMAP bitmap, int width, int height);
+  void DrawCaret(HDC dc, const CRect& paint);
+  MControl* GetCurrentCaretObject() const { return caretOwner_; }
+  CRect GetCaretRect() const { return caretRect_; }
+
+  // --- timers ---
+  using RKTimer::KillTimer;
+  using RKTimer::SetTimer;
+  void SetMTimer(UINT periodMs);
+  void KillMTimer(UINT id);
+  void KillMTimer();
+  UINT GetMTimerID() const { return animationTimerId_; }
+  BOOL SetTimer(MControl* control, UINT key, UINT periodMs);
+  BOOL KillTimer(MControl* control, UINT key);
+  void KillTimer(MControl* control);
+  void ClearTimers();
+  void OnTimer(UINT id);
+  void OnMTimer(UINT id) override;
+  // The window timer id of (control, key); 0 when it has none.
+  UINT GetControlTimerID(MControl* control, UINT key);
+
+  // --- window binding ---
   HWND GetPaintWnd() const { return window_; }
   void SetPaintWnd(HWND window) { window_ = window; }
-  MWindow* GetMDialog() const { return windowObject_; }
   void SetMDialog(MWindow* owner) { windowObject_ = owner; }
   BOOL IsInitialised() const { return initialised_; }
   // Marks the manager bound to its window: later-drawn controls then follow repaint requests.
@@ -77,8 +172,12 @@ class PaintManager {
   MControl* GetControl(UINT id);
   std::vector<MControl*>& GetControls() { return controls_; }
   std::vector<MControl*>& GetAreas() { return areas_; }
-  std::recursive_mutex& AreaLock() { return areaLock_; }
-  std::recursive_mutex& ControlLock() { return controlLock_; }
+  // One recursive lock guards the window's control tree: the area, control and animation lists
+  // (the three names are kept for the callers that name the list they walk).
+  std::recursive_mutex& TreeLock() { return treeLock_; }
+  std::recursive_mutex& AreaLock() { return treeLock_; }
+  std::recursive_mutex& ControlLock() { return treeLock_; }
+  std::recursive_mutex& AnimationLock() { return treeLock_; }
   void RemoveControl(MControl* control);
   void ClearAreaControls();
   void ClearControls();
@@ -105,6 +204,7 @@ class PaintManager {
   BOOL SetAirBladderMsg(const wchar_t* text, POINT anchor, int type, int mode);
   // Shows or hides the balloon; a non-zero owner id refuses hiding by anyone but the shower.
   BOOL ShowAirBladder(BOOL show, int ownerId);
+  MAirBladder* GetAirBladder() const { return balloon_; }
 
   // --- animation list (ticked by the animation timer) ---
   BOOL AddMTimer(MControl* control);
@@ -141,9 +241,70 @@ class PaintManager {
   MControl* Create(UINT mode, MObject* owner, const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
                    int p1, int p2);
 
+  // Routing helpers.
+  void OnMouseMoveMessage(UINT keys, CPoint point);
+  void OnMouseLeaveMessage();
+  LRESULT OnLButtonDownMessage(UINT keys, CPoint point);
+  void OnLButtonUpMessage(UINT keys, CPoint point);
+  void OnLButtonDblClkMessage(UINT keys, CPoint point);
+  void OnRButtonDownMessage(UINT keys, CPoint point);
+  void OnRButtonUpMessage(UINT keys, CPoint point, bool doubleClick);
+  LRESULT OnMouseWheelMessage(UINT keys, int delta, CPoint screenPoint);
+  void OnKeyDownMessage(UINT key);
+  void OnActivationChange(BOOL active);
+  void DropFocusUnlessHover();
+  MControl* FindFocusable(bool forward);
+  bool IsLiveWindow() const;
+  // Painting helpers.
+  LRESULT OnPaintMessage();
+  void DrawMessageOverlay(Gdiplus::Graphics& graphics, int width, int height);
+  void OnOverlayTimer(UINT id);
+  void OnCaretTimer();
+
   MWindow* windowObject_ = nullptr;
   BOOL initialised_ = FALSE;
   HWND window_ = nullptr;
+  HDC paintDC_ = nullptr;
+  CRect captionRect_;
+  CSize maxSize_;
+  CSize minSize_;
+  int dragLastX_ = 0;
+  int dragLastY_ = 0;
+  BOOL dragArmed_ = FALSE;
+  HBITMAP dropBitmap_ = nullptr;
+  Gdiplus::Image* backImage_ = nullptr;
+  int backImageWidth_ = 0;
+  int backImageHeight_ = 0;
+  CString messageText_;
+  MsgLevel messageLevel_ = MSG_INFO;
+  int messageAlpha_ = 0;
+  int progressValue_ = 0;
+  int progressTarget_ = 0;
+  CRect messageRect_;
+  UINT animationTimerId_ = 0;
+  UINT controlTimerCounter_ = 4096;
+  BOOL tracking_ = FALSE;
+  BOOL pressed_ = FALSE;
+  BOOL captured_ = FALSE;
+  BOOL windowDrag_ = TRUE;
+  enumBackMode backMode_ = BACKMODE_STRETCH;
+  int backValue_ = 4;
+  CRect caretRect_;
+  BOOL caretPhase_ = FALSE;
+  BOOL caretShown_ = FALSE;
+  MControl* caretOwner_ = nullptr;
+  MAirBladder* balloon_ = nullptr;
+  int balloonOwnerId_ = 0;
+
+  struct ControlTimer {
+    HWND window;
+    UINT key;
+    UINT id;
+    BOOL killed;
+    MControl* control;
+  };
+  std::recursive_mutex timerLock_;
+  std::vector<ControlTimer> controlTimers_;
   COLORREF fillColour_ = 0x00C8C8C8;  // RGB(200, 200, 200)
   COLORREF borderColour_ = 0x00646464;  // RGB(100, 100, 100)
   BOOL layered_ = FALSE;
@@ -159,9 +320,7 @@ class PaintManager {
   std::vector<MControl*> areas_;
   std::vector<MControl*> controls_;
   std::vector<MControl*> animationControls_;
-  std::recursive_mutex areaLock_;
-  std::recursive_mutex controlLock_;
-  std::recursive_mutex animationLock_;
+  std::recursive_mutex treeLock_;
 
   std::recursive_mutex imageLock_;
   std::map<CString, ImgResInfo*> fileImages_;

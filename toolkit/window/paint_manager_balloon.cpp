@@ -1,9 +1,33 @@
+// The window's balloon tip: made on first use, reused for every tip, destroyed with the manager.
+#include "platform/core/window_api.h"
+#include "toolkit/window/mair_bladder.h"
 #include "toolkit/window/paint_manager.h"
 
 namespace Zelvo {
 
-// The balloon window arrives with the balloon-tip work; until then there is none to show.
-BOOL PaintManager::SetAirBladderMsg(const wchar_t*, POINT, int, int) { return FALSE; }
-BOOL PaintManager::ShowAirBladder(BOOL, int) { return FALSE; }
+BOOL PaintManager::SetAirBladderMsg(const wchar_t* text, POINT anchor, int type, int mode) {
+  if (balloon_ == nullptr) {
+    if (!IsLiveWindow()) return FALSE;
+    balloon_ = new MAirBladder();
+    balloon_->Create(window_, L"AirBladder Window", 0x96000080, 0, CRect(0, 0, 0, 0));
+    balloon_->LoadBKImage(L"img_tip_bk.png");
+    balloon_->LoadArrowLImage(L"img_tip_arrow_left.png");
+    balloon_->LoadArrowRImage(L"img_tip_arrow_right.png");
+    balloon_->LoadArrowTImage(L"img_tip_arrow_top.png");
+  }
+  return balloon_->SetAirBladderMsg(text, anchor, type, mode);
+}
+
+BOOL PaintManager::ShowAirBladder(BOOL show, int ownerId) {
+  if (balloon_ == nullptr) return FALSE;
+  if (ownerId != 0) {
+    if (show) {
+      balloonOwnerId_ = ownerId;
+    } else if (ownerId != balloonOwnerId_) {
+      return FALSE;  // only the control that showed the balloon may hide it
+    }
+  }
+  return balloon_->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
 
 }  // namespace Zelvo
