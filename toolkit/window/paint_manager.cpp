@@ -123,6 +123,14 @@ MControl* PaintManager::Create(UINT mode, MObject* owner, const wchar_t* classNa
   return control;
 }
 
+BOOL PaintManager::AdoptControl(UINT mode, MControl* control) {
+  if (control == nullptr || (mode != 0 && mode != 1)) return FALSE;
+  control->SetManager(this);
+  std::lock_guard<std::recursive_mutex> lock(treeLock_);
+  (mode == 0 ? areas_ : controls_).push_back(control);
+  return TRUE;
+}
+
 MControl* PaintManager::CreateControl(UINT mode, MObject* owner, const wchar_t* className, UINT id, CRect rect,
                                       const wchar_t* title, int p1, int p2) {
   return Create(mode, owner, className, id, rect, title, p1, p2);

@@ -168,6 +168,10 @@ class PaintManager : public RKTimer {
   MControl* CreateControl(MObject* owner, const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
                           int p1, int p2);
 
+  // Takes a control made outside the factory (an application's own class) into the area list
+  // (mode 0) or the control list (mode 1); the manager then owns it. FALSE for other modes.
+  BOOL AdoptControl(UINT mode, MControl* control);
+
   // --- lists ---
   MControl* GetControl(UINT id);
   std::vector<MControl*>& GetControls() { return controls_; }
