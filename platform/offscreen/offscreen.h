@@ -18,6 +18,13 @@
 
 namespace platform::offscreen {
 
+// The platform clock in manual time, for tests of timers, hover and animation without waiting
+// (the same as platform::clock::UseManualTime and platform::clock::Advance in
+// platform/core/clock.h). AdvanceTime switches manual time on if it is off; when it returns, the
+// multimedia callbacks that became due have run and waiting threads see their due timers.
+void UseManualTime(bool manual);
+void AdvanceTime(unsigned ms);
+
 // Changes the screen and the work area (the core reads them again).
 void SetScreen(RECT screen, RECT workArea);
 

@@ -203,6 +203,9 @@ std::unique_ptr<Backend> CreateOffscreenBackend() { return std::make_unique<Offs
 
 namespace offscreen {
 
+void UseManualTime(bool manual) { clock::UseManualTime(manual); }
+void AdvanceTime(unsigned ms) { clock::Advance(ms); }
+
 void SetScreen(RECT screen, RECT workArea) {
   const bool done = WithOffscreen([&](OffscreenBackend* b) {
     if (!b) return false;

@@ -273,6 +273,7 @@ TEST_F(MessageSequenceTest, LeavingATrackedWindowPostsOneLeave) {
 }
 
 TEST_F(MessageSequenceTest, HoverArrivesAfterTheHoverTime) {
+  platform::offscreen::UseManualTime(true);
   HWND hwnd = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
   Pump();
   InputMouseMove(POINT{30, 40});
@@ -281,7 +282,10 @@ TEST_F(MessageSequenceTest, HoverArrivesAfterTheHoverTime) {
   ASSERT_TRUE(TrackMouseEvent(&tme));
   Log().clear();
   MSG msg;
-  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0)) << "blocks until the hover is due";
+  platform::offscreen::AdvanceTime(29);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "not due yet";
+  platform::offscreen::AdvanceTime(1);
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
   EXPECT_EQ(msg.message, WM_MOUSEHOVER);
   EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
   TRACKMOUSEEVENT query{sizeof query, TME_QUERY, nullptr, 0};
