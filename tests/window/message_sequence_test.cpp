@@ -366,11 +366,11 @@ TEST_F(MessageSequenceTest, CaptionDragMovesTheWindowWithThePointer) {
   Pump();
   InputMouseMove(POINT{150, 120});
   InputMouseButton(MouseButton::Left, true, POINT{150, 120});
-  std::thread user([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::thread user([hwnd] {
+    // The desktop holds the window once the press has begun the move.
+    while (platform::offscreen::SystemMoveWindow() != hwnd) std::this_thread::yield();
     InputMouseMove(POINT{170, 140});
     InputMouseMove(POINT{200, 170});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     InputMouseButton(MouseButton::Left, false, POINT{200, 170});
   });
   Log().clear();
@@ -408,10 +408,9 @@ TEST_F(MessageSequenceTest, CaptionMoveAskedWithAClientPointFollowsThePointerFro
   Pump();
   InputMouseMove(POINT{310, 210});  // client point (10, 10)
   InputMouseButton(MouseButton::Left, true, POINT{310, 210});
-  std::thread user([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::thread user([hwnd] {
+    while (platform::offscreen::SystemMoveWindow() != hwnd) std::this_thread::yield();
     InputMouseMove(POINT{340, 250});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     InputMouseButton(MouseButton::Left, false, POINT{340, 250});
   });
   Pump();
