@@ -21,15 +21,12 @@ using platform::MouseButton;
 
 namespace {
 
+// WindowTest::TearDown gives real time back.
 class ManualClockTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     platform::offscreen::UseManualTime(true);
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    platform::offscreen::UseManualTime(false);
   }
 };
 
