@@ -153,6 +153,19 @@ void ActivateOtherWindow(HWND leaving) {
   }
   if (candidate) {
     ActivateWindow(candidate, false);
+    // The desktop's focus follows, or keys would still go nowhere.
+    bool native = false;
+    {
+      std::lock_guard<std::mutex> guard(core.lock);
+      WindowRecord* c = FindWindowLocked(candidate);
+      native = c && c->nativeCreated && c->queue->active == candidate;
+    }
+    if (native) {
+      WithBackend([&](Backend& b) {
+        b.RaiseNativeWindow(candidate, true);
+        return 0;
+      });
+    }
   } else {
     Deactivate(leaving);
   }

@@ -86,6 +86,12 @@ class Backend {
   // InputMouseButton). Returns false to leave the move to the core, which then moves the window
   // with the reported pointer motion until the left button is released.
   virtual bool BeginSystemMove(HWND hwnd, POINT screenPoint) = 0;
+  // While a move of `hwnd` runs, the core offers each pointer position reported through the
+  // input entry points to the backend first, with the state of the left button. True: the
+  // desktop took it for the move it runs (it reports InputNativeMoved, and InputSystemMoveEnded
+  // on the release), and no message is made of it. A desktop that grabs the pointer for its
+  // move (x11) never sees these reports and takes none.
+  virtual bool TakeSystemMovePointer(HWND, POINT, bool) { return false; }
   virtual void SetCursorShape(CursorShape shape) = 0;
   // Pointer grab while the core's capture is set; `hwnd` null releases.
   virtual void GrabPointer(HWND hwnd) = 0;

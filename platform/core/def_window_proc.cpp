@@ -74,8 +74,8 @@ void RunSystemMove(HWND hwnd, POINT screenPoint) {
     int timeout = -1;
     {
       std::lock_guard<std::mutex> guard(core.lock);
-      if (!core.move.active || core.move.hwnd != hwnd || queue->quitPending) break;
-      // The display's own notifications keep flowing; mouse input drives the move.
+      // The display's own notifications keep flowing, and those sent before the move ended
+      // (the desktop's last move of the window) are handled before it ends.
       for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
         if (it->internal != InternalKind::None) {
           internal = *it;
@@ -84,6 +84,8 @@ void RunSystemMove(HWND hwnd, POINT screenPoint) {
           break;
         }
       }
+      if (!haveInternal && (!core.move.active || core.move.hwnd != hwnd || queue->quitPending)) break;
+      // Mouse input drives a move that the core makes itself.
       if (!haveInternal) {
         if (!queue->input.empty()) {
           QueuedMessage m = queue->input.front();

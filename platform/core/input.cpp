@@ -2,6 +2,7 @@
 // into queued messages for the thread that owns the window concerned.
 #include "platform/core/input.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/window_api.h"
@@ -95,13 +96,32 @@ void PostInternal(HWND hwnd, InternalKind kind, RECT data) {
   PostLocked(*w->queue, m, false);
 }
 
+// Hands the pointer to the desktop's move of a window when one runs; true when it took it.
+// Core lock not held.
+bool OfferToDesktopMove(POINT pt) {
+  WindowCore& core = Core();
+  HWND moving;
+  bool leftDown;
+  {
+    std::lock_guard<std::mutex> guard(core.lock);
+    if (!core.move.active) return false;
+    moving = core.move.hwnd;
+    leftDown = (core.keyState[VK_LBUTTON] & 0x80) != 0;
+  }
+  return WithBackend([&](Backend& b) { return b.TakeSystemMovePointer(moving, pt, leftDown); });
+}
+
 }  // namespace
 
 void InputMouseMove(POINT pt, HWND under) {
   WindowCore& core = Core();
+  {
+    std::lock_guard<std::mutex> guard(core.lock);
+    if (pt.x == core.cursorPos.x && pt.y == core.cursorPos.y) return;
+    core.cursorPos = pt;
+  }
+  if (OfferToDesktopMove(pt)) return;
   std::lock_guard<std::mutex> guard(core.lock);
-  if (pt.x == core.cursorPos.x && pt.y == core.cursorPos.y) return;
-  core.cursorPos = pt;
   UpdateTrackingLocked();
   const HWND target = InputTargetLocked(pt, under);
   if (!target || IsDisabledLocked(target)) return;
@@ -133,6 +153,13 @@ void InputMouseLeftWindows(POINT pt) {
 void InputMouseButton(MouseButton button, bool down, POINT pt, HWND under) {
   InputMouseMove(pt, under);
   WindowCore& core = Core();
+  if (button == MouseButton::Left && !down) {
+    {
+      std::lock_guard<std::mutex> guard(core.lock);
+      SetKeyLocked(VK_LBUTTON, false);
+    }
+    if (OfferToDesktopMove(pt)) return;  // the desktop ends its move
+  }
   std::lock_guard<std::mutex> guard(core.lock);
   UINT vk = VK_LBUTTON, downMsg = WM_LBUTTONDOWN;
   if (button == MouseButton::Right) {
@@ -220,6 +247,22 @@ void InputNativeExposed(HWND hwnd, RECT clientRect) { InvalidateRect(hwnd, &clie
 void InputNativeCloseRequested(HWND hwnd) { PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 void InputNativeFocusChanged(HWND hwnd, bool focused) {
+  WindowCore& core = Core();
+  {
+    // Reports not handled yet that this one makes stale are dropped: handled late, they would
+    // undo what the core did since. A window gaining the focus decides for the whole thread; one
+    // losing it cancels its own pending gain.
+    std::lock_guard<std::mutex> guard(core.lock);
+    WindowRecord* w = FindWindowLocked(hwnd);
+    if (!w) return;
+    auto& posted = w->queue->posted;
+    posted.erase(std::remove_if(posted.begin(), posted.end(),
+                                [&](const QueuedMessage& m) {
+                                  if (m.internal != InternalKind::NativeFocus) return false;
+                                  return focused || (m.msg.hwnd == hwnd && m.data.left != 0);
+                                }),
+                 posted.end());
+  }
   PostInternal(hwnd, InternalKind::NativeFocus, RECT{focused ? 1 : 0, 0, 0, 0});
 }
 

@@ -90,9 +90,11 @@ int MillisecondsUntil(Clock::time_point due, Clock::time_point now) {
   return static_cast<int>(std::min<long long>((ms + 999) / 1000, INT_MAX));
 }
 
-// The nearest moment a timer or a hover becomes due, as a poll timeout (-1: none).
+// The nearest moment a timer or a hover becomes due, as a poll timeout (-1: none). In manual
+// time only something due now counts: the clock moves by Advance, which wakes the waiters.
 int NextDeadlineLocked(const ThreadQueue& q) {
   const auto now = Clock::now();
+  const bool manual = clock::IsManualTime();
   int timeout = -1;
   for (const TimerRecord& t : q.timers) {
     int ms = MillisecondsUntil(t.due, now);
@@ -102,6 +104,7 @@ int NextDeadlineLocked(const ThreadQueue& q) {
     int ms = MillisecondsUntil(q.hoverDue, now);
     if (timeout < 0 || ms < timeout) timeout = ms;
   }
+  if (manual && timeout > 0) return -1;
   return timeout;
 }
 
@@ -176,7 +179,11 @@ Retrieved TryRetrieve(ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT la
   }
   if (due) {
     *out = MSG{due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc), NowMs(), Core().cursorPos};
-    if (remove) due->due = now + std::chrono::milliseconds(due->elapse);
+    if (remove) {
+      // Keep the timer's rhythm; after a stall of more than a period, start again from now.
+      due->due += std::chrono::milliseconds(due->elapse);
+      if (due->due <= now) due->due = now + std::chrono::milliseconds(due->elapse);
+    }
     return Retrieved::Message;
   }
   MSG hover{};
@@ -355,7 +362,11 @@ LRESULT SendAcrossThreads(ThreadQueue& receiver, HWND hwnd, UINT msg, WPARAM wPa
           *answered = false;
           return 0;
         }
-        if (wait == 0) wait = 1;  // already running: its answer is near
+        if (wait == 0) {
+          wait = 1;  // already running: its answer is near
+        } else if (clock::IsManualTime()) {
+          wait = -1;  // the time-out ends by Advance, which wakes this wait
+        }
       }
       if (!own->sends.empty()) continue;
       own->waiting = true;

@@ -24,8 +24,13 @@ void TimerThread() {
       if (it->second.due < next->second.due) next = it;
     }
     const Clock::time_point due = next->second.due;  // a copy: the entry may go while waiting
-    if (Clock::now() < due) {
-      s.changed.wait_until(lk, due);
+    const Clock::time_point now = Clock::now();
+    if (now < due) {
+      if (clock::IsManualTime()) {
+        s.changed.wait(lk);  // only Advance moves the time, and it notifies
+      } else {
+        s.changed.wait_for(lk, due - now);
+      }
       continue;
     }
     const UINT id = next->first;
@@ -46,7 +51,50 @@ void TimerThread() {
   }
 }
 
+bool AnyDueLocked(const MultimediaTimerState& s, Clock::time_point now) {
+  for (const auto& entry : s.timers) {
+    if (entry.second.due <= now) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool NextMultimediaDue(Clock::time_point* due) {
+  MultimediaTimerState& s = Core().multimedia;
+  std::lock_guard<std::mutex> guard(s.lock);
+  bool any = false;
+  for (const auto& entry : s.timers) {
+    if (!any || entry.second.due < *due) *due = entry.second.due;
+    any = true;
+  }
+  return any;
+}
+
+void NotifyMultimediaTimersOfClock() {
+  MultimediaTimerState& s = Core().multimedia;
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.changed.notify_all();
+  s.finished.notify_all();
+}
+
+bool SettleMultimediaTimers() {
+  MultimediaTimerState& s = Core().multimedia;
+  auto own = CurrentQueue();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lk(s.lock);
+      if (s.started && std::this_thread::get_id() == s.threadOfCallbacks) return false;
+      s.changed.notify_all();
+      if (s.finished.wait_for(lk, std::chrono::milliseconds(2),
+                              [&] { return s.running == 0 && !AnyDueLocked(s, Clock::now()); })) {
+        return true;
+      }
+    }
+    // A callback may be sending to a window of this thread and waiting for the answer.
+    ProcessIncomingSends(*own);
+  }
+}
 
 }  // namespace platform
 
@@ -103,6 +151,7 @@ MMRESULT timeKillEvent(UINT id) {
   const bool runningNow = s.running == id;
   if (!known && !runningNow) return MMSYSERR_INVALPARAM;
   s.changed.notify_all();
+  s.finished.notify_all();  // an Advance may be waiting for this timer's due callback
   if (std::this_thread::get_id() != s.threadOfCallbacks) {
     s.finished.wait(lk, [&] { return s.running != id; });
   }

@@ -30,5 +30,5 @@ UINT timeSetEvent(UINT delayMs, UINT resolutionMs, LPTIMECALLBACK callback, DWOR
 // Stops a timer. When a callback of that timer is running on the timer thread, waits for it to
 // return (unless called from that callback), so that the callback's data may be freed after.
 MMRESULT timeKillEvent(UINT id);
-// Milliseconds of the monotonic clock.
+// Milliseconds of the platform clock (platform/core/clock.h), as GetTickCount.
 DWORD timeGetTime();

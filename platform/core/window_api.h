@@ -80,7 +80,7 @@ void PostQuitMessage(int exitCode);
 BOOL WaitMessage();
 DWORD GetMessageTime();
 DWORD GetMessagePos();
-// Milliseconds of the monotonic clock, the time base of MSG::time.
+// Milliseconds of the platform clock (platform/core/clock.h), the time base of MSG::time.
 DWORD GetTickCount();
 
 // ---- Painting -----------------------------------------------------------------------------

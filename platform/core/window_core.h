@@ -20,12 +20,12 @@
 
 #include "platform/base/win_types.h"
 #include "platform/core/backend.h"
+#include "platform/core/clock.h"
+#include "platform/core/clock_state.h"
 #include "platform/core/messages.h"
 #include "platform/gdi/bitmap.h"
 
 namespace platform {
-
-using Clock = std::chrono::steady_clock;
 
 struct ClassRecord {
   std::wstring name;
@@ -212,6 +212,7 @@ struct WindowCore {
   std::unordered_map<HDC, HWND> windowDCs;
   std::unordered_map<HDC, std::unique_ptr<Bitmap>> scratchDCs;
   MultimediaTimerState multimedia;
+  ClockState clock;
 };
 
 // Flags of WINDOWPOS that Windows adds internally: the client area did not move or change size,
@@ -293,5 +294,14 @@ bool HoverDueLocked(ThreadQueue& queue, MSG* out);
 void RunSystemMove(HWND hwnd, POINT screenPoint);
 // Drops every record of a window after WM_NCDESTROY (window_tree.cpp).
 void ForgetWindow(HWND hwnd);
+
+// The clock's partners (clock.cpp, multimedia_timer.cpp). The earliest multimedia deadline
+// (false: no timer); waking the timer thread after the kind of time changed; waiting until every
+// multimedia callback due by now has run (false when called on the timer thread itself, which
+// cannot wait for itself); waking every thread that waits for messages.
+bool NextMultimediaDue(Clock::time_point* due);
+void NotifyMultimediaTimersOfClock();
+bool SettleMultimediaTimers();
+void WakeAllQueuesForClock();
 
 }  // namespace platform

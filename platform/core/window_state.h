@@ -11,7 +11,7 @@ struct WindowState {
   WindowState();
   ~WindowState();
   // Window classes, the window tree, one message queue per thread, timers, input state, the
-  // backend in use and the multimedia timers; internal to the windowing core.
+  // backend in use, the multimedia timers and the clock; internal to the windowing core.
   std::unique_ptr<WindowCore> core;
 };
 

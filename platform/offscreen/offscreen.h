@@ -18,6 +18,13 @@
 
 namespace platform::offscreen {
 
+// The platform clock in manual time, for tests of timers, hover and animation without waiting
+// (the same as platform::clock::UseManualTime and platform::clock::Advance in
+// platform/core/clock.h). AdvanceTime switches manual time on if it is off; when it returns, the
+// multimedia callbacks that became due have run and waiting threads see their due timers.
+void UseManualTime(bool manual);
+void AdvanceTime(unsigned ms);
+
 // Changes the screen and the work area (the core reads them again).
 void SetScreen(RECT screen, RECT workArea);
 
@@ -43,5 +50,14 @@ std::vector<HWND> StackingOrder();
 // The cursor shape last set, and the window holding the pointer grab (or null).
 CursorShape Cursor();
 HWND PointerGrab();
+// The window that has the desktop's keyboard focus (null: none of ours). It changes when a
+// window is shown or raised with activation, and is lost when that window is hidden, iconified
+// or destroyed; each change is reported through InputNativeFocusChanged.
+HWND FocusedWindow();
+// The window a caption drag moves now (null: none). From the press on a caption spot until the
+// left button is released, the pointer's motion reported through the input entry points moves
+// the window (InputNativeMoved) and makes no messages; the release ends the move
+// (InputSystemMoveEnded).
+HWND SystemMoveWindow();
 
 }  // namespace platform::offscreen

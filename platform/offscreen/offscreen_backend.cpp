@@ -1,5 +1,7 @@
 // The offscreen backend: native windows as records in memory, presented pixels kept for reading
 // back. It has no events of its own; tests drive input through the core's input entry points.
+// It plays the desktop's part as a window manager does on x11: it keeps which window has the
+// keyboard focus and reports each change, and it moves a window for a caption drag itself.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@ struct OffscreenWindow {
   NativeWindowHints hints;
   bool shown = false;
   bool minimized = false;
+  bool focusOnShow = false;  // asked for the focus while hidden
   bool layered = false;
   std::unique_ptr<Bitmap> pixels;
   int presents = 0;
@@ -72,12 +75,23 @@ class OffscreenBackend final : public Backend {
     windows_.erase(hwnd);
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), hwnd), stacking_.end());
     if (grab_ == hwnd) grab_ = nullptr;
+    LoseWindow(hwnd);
   }
-  void ShowNativeWindow(HWND hwnd, bool show, bool) override {
+  void ShowNativeWindow(HWND hwnd, bool show, bool activate) override {
     auto* w = Find(hwnd);
     if (!w) return;
     w->shown = show;
-    if (show) Raise(hwnd);
+    if (!show) {
+      w->focusOnShow = false;
+      LoseWindow(hwnd);
+      return;
+    }
+    w->minimized = false;
+    Raise(hwnd);
+    if (activate || w->focusOnShow) {
+      w->focusOnShow = false;
+      FocusWindow(hwnd);
+    }
   }
   void MoveNativeWindow(HWND hwnd, const RECT& rect) override {
     if (auto* w = Find(hwnd)) w->rect = rect;
@@ -92,9 +106,22 @@ class OffscreenBackend final : public Backend {
     }
   }
   void SetNativeMinimized(HWND hwnd, bool minimized) override {
-    if (auto* w = Find(hwnd)) w->minimized = minimized;
+    auto* w = Find(hwnd);
+    if (!w) return;
+    w->minimized = minimized;
+    if (minimized) LoseWindow(hwnd);  // an iconified window keeps no focus
   }
-  void RaiseNativeWindow(HWND hwnd, bool) override { Raise(hwnd); }
+  void RaiseNativeWindow(HWND hwnd, bool activate) override {
+    auto* w = Find(hwnd);
+    if (!w) return;
+    Raise(hwnd);
+    if (!activate) return;
+    if (w->shown && !w->minimized) {
+      FocusWindow(hwnd);
+    } else {
+      w->focusOnShow = true;  // as x11 focuses a window once it is mapped
+    }
+  }
 
   void PresentWindow(HWND hwnd, const Bitmap& pixels, const RECT& dirty) override {
     auto* w = Find(hwnd);
@@ -127,7 +154,33 @@ class OffscreenBackend final : public Backend {
     if (auto* w = Find(hwnd)) w->shape.assign(rects, rects + std::max(count, 0));
   }
 
-  bool BeginSystemMove(HWND, POINT) override { return false; }  // the core follows the pointer
+  // The move of a caption drag: the window follows the pointer from where the press was until
+  // the left button is released.
+  bool BeginSystemMove(HWND hwnd, POINT screenPoint) override {
+    auto* w = Find(hwnd);
+    if (!w || !w->shown || w->minimized) return false;  // nothing to drag: the core follows the pointer
+    moving_ = hwnd;
+    moveStart_ = screenPoint;
+    moveStartRect_ = w->rect;
+    return true;
+  }
+  bool TakeSystemMovePointer(HWND hwnd, POINT screenPoint, bool leftButtonDown) override {
+    if (!moving_ || moving_ != hwnd) return false;
+    auto* w = Find(hwnd);
+    if (!w) return false;
+    const LONG dx = screenPoint.x - moveStart_.x, dy = screenPoint.y - moveStart_.y;
+    const RECT r{moveStartRect_.left + dx, moveStartRect_.top + dy, moveStartRect_.right + dx,
+                 moveStartRect_.bottom + dy};
+    if (r.left != w->rect.left || r.top != w->rect.top) {
+      w->rect = r;
+      InputNativeMoved(hwnd, POINT{r.left, r.top});
+    }
+    if (!leftButtonDown) {
+      moving_ = nullptr;
+      InputSystemMoveEnded(hwnd);
+    }
+    return true;
+  }
   void SetCursorShape(CursorShape shape) override { cursor_ = shape; }
   void GrabPointer(HWND hwnd) override { grab_ = hwnd; }
   void WarpPointer(POINT) override {}
@@ -167,8 +220,32 @@ class OffscreenBackend final : public Backend {
   const std::vector<HWND>& Stacking() const { return stacking_; }  // bottom first
   CursorShape cursor() const { return cursor_; }
   HWND grab() const { return grab_; }
+  HWND focus() const { return focus_; }
+  HWND moving() const { return moving_; }
 
  private:
+  // Gives the keyboard focus to `hwnd` (null: to no window of ours) and reports the change: the
+  // window losing it first, then the one gaining it.
+  void FocusWindow(HWND hwnd) {
+    if (focus_ == hwnd) return;
+    if (hwnd) {
+      auto* w = Find(hwnd);
+      if (!w || w->hints.noActivate) return;
+    }
+    const HWND old = focus_;
+    focus_ = hwnd;
+    if (old) InputNativeFocusChanged(old, false);
+    if (hwnd) InputNativeFocusChanged(hwnd, true);
+  }
+  // The window is hidden, iconified or gone: it loses the focus and any move of it ends.
+  void LoseWindow(HWND hwnd) {
+    if (focus_ == hwnd) FocusWindow(nullptr);
+    if (moving_ == hwnd) {
+      moving_ = nullptr;
+      InputSystemMoveEnded(hwnd);
+    }
+  }
+
   void Raise(HWND hwnd) {
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), hwnd), stacking_.end());
     auto* w = Find(hwnd);
@@ -190,6 +267,10 @@ class OffscreenBackend final : public Backend {
   std::vector<HWND> stacking_;
   CursorShape cursor_ = 32512;
   HWND grab_ = nullptr;
+  HWND focus_ = nullptr;  // the window with the desktop's keyboard focus
+  HWND moving_ = nullptr;  // the window a caption drag moves
+  POINT moveStart_{};
+  RECT moveStartRect_{};
 };
 
 template <typename F>
@@ -202,6 +283,9 @@ auto WithOffscreen(F&& f) {
 std::unique_ptr<Backend> CreateOffscreenBackend() { return std::make_unique<OffscreenBackend>(); }
 
 namespace offscreen {
+
+void UseManualTime(bool manual) { clock::UseManualTime(manual); }
+void AdvanceTime(unsigned ms) { clock::Advance(ms); }
 
 void SetScreen(RECT screen, RECT workArea) {
   const bool done = WithOffscreen([&](OffscreenBackend* b) {
@@ -331,6 +415,14 @@ CursorShape Cursor() {
 
 HWND PointerGrab() {
   return WithOffscreen([&](OffscreenBackend* b) { return b ? b->grab() : nullptr; });
+}
+
+HWND FocusedWindow() {
+  return WithOffscreen([&](OffscreenBackend* b) { return b ? b->focus() : nullptr; });
+}
+
+HWND SystemMoveWindow() {
+  return WithOffscreen([&](OffscreenBackend* b) { return b ? b->moving() : nullptr; });
 }
 
 }  // namespace offscreen

@@ -1,6 +1,8 @@
 // Queues across threads, timers, paint generation, presented pixels, layered windows, classes,
 // properties and the offscreen screen.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/input.h"
@@ -72,10 +74,11 @@ TEST_F(CoreServicesTest, SendAcrossThreadsRunsOnTheReceiverAndAnswersBackWithout
 }
 
 TEST_F(CoreServicesTest, PostedMessagesComeBeforePaintAndTimers) {
+  platform::offscreen::UseManualTime(true);
   HWND hwnd = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{0, 0, 40, 40});
   Pump();
   SetTimer(hwnd, 5, 10, nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  platform::offscreen::AdvanceTime(10);
   RECT dirty{10, 10, 20, 20};
   InvalidateRect(hwnd, &dirty, FALSE);
   PostMessageW(hwnd, WM_APP, 0, 0);
@@ -94,11 +97,14 @@ TEST_F(CoreServicesTest, PostedMessagesComeBeforePaintAndTimers) {
 }
 
 TEST_F(CoreServicesTest, TimersRepeatUntilKilledAndCallTheirProcedure) {
+  platform::offscreen::UseManualTime(true);
   HWND hwnd = CreateRecorder(WS_POPUP, RECT{0, 0, 10, 10});
   EXPECT_EQ(SetTimer(hwnd, 7, 10, nullptr), 7u);
   int ticks = 0;
   MSG msg;
-  while (ticks < 3) {
+  for (int period = 0; period < 3; ++period) {
+    EXPECT_FALSE(PeekMessageW(&msg, hwnd, WM_TIMER, WM_TIMER, PM_NOREMOVE)) << "not due yet";
+    platform::offscreen::AdvanceTime(10);
     ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
     if (msg.message == WM_TIMER && msg.hwnd == hwnd) {
       EXPECT_EQ(msg.wParam, 7u);
@@ -106,9 +112,10 @@ TEST_F(CoreServicesTest, TimersRepeatUntilKilledAndCallTheirProcedure) {
     }
     DispatchMessageW(&msg);
   }
+  EXPECT_EQ(ticks, 3);
   EXPECT_TRUE(KillTimer(hwnd, 7));
   EXPECT_FALSE(KillTimer(hwnd, 7));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  platform::offscreen::AdvanceTime(30);
   EXPECT_FALSE(PeekMessageW(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) << "a killed timer is silent";
 
   static int called = 0;
@@ -121,8 +128,10 @@ TEST_F(CoreServicesTest, TimersRepeatUntilKilledAndCallTheirProcedure) {
       }
     }
   };
+  called = 0;
   const UINT_PTR id = SetTimer(nullptr, 0, 10, &Callback::Proc);
   ASSERT_NE(id, 0u);
+  platform::offscreen::AdvanceTime(10);
   while (called == 0) {
     ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
     DispatchMessageW(&msg);
@@ -306,16 +315,31 @@ TEST_F(CoreServicesTest, DisabledWindowsGetNoPointerInput) {
 namespace {
 
 std::atomic<int> g_ticks{0};
-std::atomic<bool> g_insideCallback{false};
+std::atomic<std::thread::id> g_tickThread;
+std::mutex g_insideLock;
+std::condition_variable g_insideChanged;
+bool g_insideCallback = false;
+
+// Multimedia tests run in manual time and give real time back at the end.
+struct ManualTime {
+  ManualTime() { platform::offscreen::UseManualTime(true); }
+  ~ManualTime() { platform::offscreen::UseManualTime(false); }
+};
 
 void CountTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+  g_tickThread = std::this_thread::get_id();
   g_ticks += static_cast<int>(user);
 }
 
 void SlowTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-  g_insideCallback = true;
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  {
+    std::lock_guard<std::mutex> guard(g_insideLock);
+    g_insideCallback = true;
+  }
+  g_insideChanged.notify_all();
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));  // a callback with long work
   ++g_ticks;
+  std::lock_guard<std::mutex> guard(g_insideLock);
   g_insideCallback = false;
 }
 
@@ -324,12 +348,8 @@ void KillItself(UINT id, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
   timeKillEvent(id);
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return done();
-}
-
 TEST(MultimediaTimerTest, PeriodicTimersTickOnTheirOwnThreadUntilKilled) {
+  ManualTime manual;
   TIMECAPS caps{};
   ASSERT_EQ(timeGetDevCaps(&caps, sizeof caps), TIMERR_NOERROR);
   EXPECT_GE(caps.wPeriodMin, 1u);
@@ -337,11 +357,12 @@ TEST(MultimediaTimerTest, PeriodicTimersTickOnTheirOwnThreadUntilKilled) {
   g_ticks = 0;
   const UINT id = timeSetEvent(5, caps.wPeriodMin, &CountTick, 1, TIME_PERIODIC);
   ASSERT_NE(id, 0u);
-  EXPECT_TRUE(WaitFor([] { return g_ticks >= 3; }));
+  platform::offscreen::AdvanceTime(15);
+  EXPECT_EQ(g_ticks, 3);
+  EXPECT_NE(g_tickThread.load(), std::this_thread::get_id());
   EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
-  const int after = g_ticks;
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(g_ticks, after) << "no tick after the kill returned";
+  platform::offscreen::AdvanceTime(30);
+  EXPECT_EQ(g_ticks, 3) << "no tick after the kill returned";
   EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);
   EXPECT_EQ(timeEndPeriod(caps.wPeriodMin), TIMERR_NOERROR);
   EXPECT_EQ(timeSetEvent(0, 1, &CountTick, 1, TIME_PERIODIC), 0u);
@@ -349,20 +370,27 @@ TEST(MultimediaTimerTest, PeriodicTimersTickOnTheirOwnThreadUntilKilled) {
 }
 
 TEST(MultimediaTimerTest, KillWaitsForARunningCallbackAndMayComeFromIt) {
+  ManualTime manual;
   g_ticks = 0;
   const UINT slow = timeSetEvent(1, 1, &SlowTick, 0, TIME_PERIODIC);
-  ASSERT_TRUE(WaitFor([] { return g_insideCallback.load(); }));
+  std::thread advancer([] { platform::offscreen::AdvanceTime(1); });  // returns once the callback did
+  {
+    std::unique_lock<std::mutex> lk(g_insideLock);
+    g_insideChanged.wait(lk, [] { return g_insideCallback; });
+  }
   timeKillEvent(slow);
-  EXPECT_FALSE(g_insideCallback) << "the kill returned only after the callback";
+  {
+    std::lock_guard<std::mutex> guard(g_insideLock);
+    EXPECT_FALSE(g_insideCallback) << "the kill returned only after the callback";
+  }
+  advancer.join();
   g_ticks = 0;
   timeSetEvent(2, 1, &KillItself, 0, TIME_PERIODIC);
-  ASSERT_TRUE(WaitFor([] { return g_ticks >= 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  platform::offscreen::AdvanceTime(20);
   EXPECT_EQ(g_ticks, 1);
   g_ticks = 0;
   timeSetEvent(2, 1, &CountTick, 1, TIME_ONESHOT);
-  ASSERT_TRUE(WaitFor([] { return g_ticks >= 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  platform::offscreen::AdvanceTime(20);
   EXPECT_EQ(g_ticks, 1) << "a one-shot timer fires once";
 }
 

@@ -273,6 +273,7 @@ TEST_F(MessageSequenceTest, LeavingATrackedWindowPostsOneLeave) {
 }
 
 TEST_F(MessageSequenceTest, HoverArrivesAfterTheHoverTime) {
+  platform::offscreen::UseManualTime(true);
   HWND hwnd = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
   Pump();
   InputMouseMove(POINT{30, 40});
@@ -281,7 +282,10 @@ TEST_F(MessageSequenceTest, HoverArrivesAfterTheHoverTime) {
   ASSERT_TRUE(TrackMouseEvent(&tme));
   Log().clear();
   MSG msg;
-  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0)) << "blocks until the hover is due";
+  platform::offscreen::AdvanceTime(29);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "not due yet";
+  platform::offscreen::AdvanceTime(1);
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
   EXPECT_EQ(msg.message, WM_MOUSEHOVER);
   EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
   TRACKMOUSEEVENT query{sizeof query, TME_QUERY, nullptr, 0};
@@ -362,11 +366,11 @@ TEST_F(MessageSequenceTest, CaptionDragMovesTheWindowWithThePointer) {
   Pump();
   InputMouseMove(POINT{150, 120});
   InputMouseButton(MouseButton::Left, true, POINT{150, 120});
-  std::thread user([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::thread user([hwnd] {
+    // The desktop holds the window once the press has begun the move.
+    while (platform::offscreen::SystemMoveWindow() != hwnd) std::this_thread::yield();
     InputMouseMove(POINT{170, 140});
     InputMouseMove(POINT{200, 170});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     InputMouseButton(MouseButton::Left, false, POINT{200, 170});
   });
   Log().clear();
@@ -404,10 +408,9 @@ TEST_F(MessageSequenceTest, CaptionMoveAskedWithAClientPointFollowsThePointerFro
   Pump();
   InputMouseMove(POINT{310, 210});  // client point (10, 10)
   InputMouseButton(MouseButton::Left, true, POINT{310, 210});
-  std::thread user([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::thread user([hwnd] {
+    while (platform::offscreen::SystemMoveWindow() != hwnd) std::this_thread::yield();
     InputMouseMove(POINT{340, 250});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     InputMouseButton(MouseButton::Left, false, POINT{340, 250});
   });
   Pump();

@@ -5,6 +5,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/core/clock.h"
 #include "platform/core/input.h"
 
 namespace window_test {
@@ -86,6 +87,16 @@ void Pump() {
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (platform::clock::IsManualTime()) {
+    // Timers and hovers come as the clock moves; nothing else is waited for.
+    for (int elapsed = 0; !done(); ++elapsed) {
+      Pump();
+      if (done()) return true;
+      if (elapsed == timeoutMs) return false;
+      platform::clock::Advance(1);
+    }
+    return true;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -144,6 +155,7 @@ void WindowTest::TearDown() {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
   Log().clear();
+  platform::clock::UseManualTime(false);  // a test that switched it on leaves real time behind
 }
 
 }  // namespace window_test

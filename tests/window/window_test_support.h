@@ -44,7 +44,8 @@ HWND CreateRecorder(DWORD style, RECT rect, HWND parent = nullptr, DWORD exStyle
 
 // Dispatches every message already queued (paint and due timers included).
 void Pump();
-// Dispatches messages until `done` holds or `timeoutMs` passed; false on timeout.
+// Dispatches messages until `done` holds or `timeoutMs` passed; false on timeout. In manual time
+// (platform/core/clock.h) it moves the clock a millisecond at a time instead of waiting.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
 
 // Compares the recorded messages (noise left out) with the table; prints both on a mismatch.
