@@ -25,7 +25,17 @@ struct OffscreenWindow {
   int presents = 0;
   std::map<std::wstring, std::int64_t> properties;
   std::vector<RECT> shape;  // window coordinates; empty: the whole rectangle
+  std::vector<std::unique_ptr<Bitmap>> icon;  // every size last given by SetNativeIcon
 };
+
+std::unique_ptr<Bitmap> CopyOfBitmap(const Bitmap& source) {
+  auto copy = std::make_unique<Bitmap>(source.width(), source.height());
+  source.Flush();
+  for (int y = 0; y < source.height(); ++y)
+    std::memcpy(copy->row(y), source.row(y), static_cast<size_t>(source.width()) * 4);
+  copy->MarkDirty();
+  return copy;
+}
 
 bool InShape(const OffscreenWindow& w, int x, int y) {
   if (w.shape.empty()) return true;
@@ -95,6 +105,13 @@ class OffscreenBackend final : public Backend {
     if (auto* w = Find(hwnd)) w->minimized = minimized;
   }
   void RaiseNativeWindow(HWND hwnd, bool) override { Raise(hwnd); }
+  void SetNativeIcon(HWND hwnd, const std::vector<const Bitmap*>& sizes) override {
+    auto* w = Find(hwnd);
+    if (!w) return;
+    w->icon.clear();
+    for (const Bitmap* size : sizes)
+      if (size) w->icon.push_back(CopyOfBitmap(*size));
+  }
 
   void PresentWindow(HWND hwnd, const Bitmap& pixels, const RECT& dirty) override {
     auto* w = Find(hwnd);
@@ -322,6 +339,16 @@ std::vector<RECT> NativeShape(HWND hwnd) {
   return WithOffscreen([&](OffscreenBackend* b) {
     OffscreenWindow* w = b ? b->Find(hwnd) : nullptr;
     return w ? w->shape : std::vector<RECT>();
+  });
+}
+
+std::vector<std::unique_ptr<Bitmap>> NativeIcon(HWND hwnd) {
+  return WithOffscreen([&](OffscreenBackend* b) {
+    OffscreenWindow* w = b ? b->Find(hwnd) : nullptr;
+    std::vector<std::unique_ptr<Bitmap>> out;
+    if (w)
+      for (const auto& size : w->icon) out.push_back(CopyOfBitmap(*size));
+    return out;
   });
 }
 
