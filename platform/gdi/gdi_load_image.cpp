@@ -155,7 +155,8 @@ HBITMAP BitmapFrom(const Bitmap& pixels) {
   auto bitmap = std::make_unique<BitmapObject>(pixels.width(), pixels.height(), Bitmap::RowOrder::TopDown, false);
   pixels.Flush();
   for (int y = 0; y < pixels.height(); ++y)
-    std::memcpy(bitmap->pixels->row(y), pixels.row(y), sizeof(std::uint32_t) * static_cast<std::size_t>(pixels.width()));
+    std::memcpy(bitmap->pixels->row(y), pixels.row(y),
+                sizeof(std::uint32_t) * static_cast<std::size_t>(pixels.width()));
   bitmap->pixels->MarkDirty();
   return static_cast<HBITMAP>(RegisterObject(std::move(bitmap)));
 }

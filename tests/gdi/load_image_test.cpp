@@ -62,7 +62,8 @@ TEST_F(LoadImageTest, IcoFileGivesTheImageNearestTheAskedSize) {
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.why);
-    HICON icon = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, c.cx, c.cy, c.flags | LR_LOADFROMFILE));
+    HICON icon =
+        static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, c.cx, c.cy, c.flags | LR_LOADFROMFILE));
     ASSERT_NE(icon, nullptr);
     const platform::Bitmap* pixels = platform::GetIconBitmap(icon);
     EXPECT_EQ(pixels->width(), c.width);
@@ -123,7 +124,8 @@ TEST_F(LoadImageTest, RefusesWhatItCannotLoad) {
   EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(7), IMAGE_ICON, 32, 32, 0), nullptr) << "TXT 7 is no image";
   EXPECT_EQ(LoadImageW(nullptr, files[0].c_str(), IMAGE_CURSOR, 32, 32, LR_LOADFROMFILE), nullptr);
   // The good file still loads.
-  HICON icon = static_cast<HICON>(LoadImageW(nullptr, Write("good.ico", good).c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
+  const std::wstring goodPath = Write("good.ico", good);
+  HICON icon = static_cast<HICON>(LoadImageW(nullptr, goodPath.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(platform::GetIconBitmap(icon)->PixelAt(3, 3), kRed);
   platform::DestroyIcon(icon);

@@ -40,7 +40,8 @@ struct Resize {
 };
 
 const Resize kResizes[] = {
-    {"SetWindowPos", [](HWND h) { return SetWindowPos(h, nullptr, 0, 0, 80, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }},
+    {"SetWindowPos",
+     [](HWND h) { return SetWindowPos(h, nullptr, 0, 0, 80, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }},
     {"MoveWindow", [](HWND h) { return MoveWindow(h, 5, 5, 80, 60, TRUE); }},
 };
 
