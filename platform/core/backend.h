@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/win_types.h"
 #include "platform/gdi/bitmap.h"
@@ -67,6 +68,10 @@ class Backend {
   virtual void SetNativeMinimized(HWND hwnd, bool minimized) = 0;
   // Raises the window above its siblings (and gives it the focus when `activate`).
   virtual void RaiseNativeWindow(HWND hwnd, bool activate) = 0;
+  // The window's icon for the desktop (task bar, switcher, title bar): every size the window
+  // has (WM_SETICON: the big icon first, then the small one when it differs), premultiplied
+  // BGRA; empty takes the icon away. The bitmaps live only for the call.
+  virtual void SetNativeIcon(HWND hwnd, const std::vector<const Bitmap*>& sizes) = 0;
 
   // ---- Pixels ----
   // Puts `dirty` (client coordinates) of an ordinary window's pixels on the display. `pixels`

@@ -4,10 +4,55 @@
 
 #include "platform/core/window_api.h"
 #include "platform/core/window_core.h"
+#include "platform/gdi/gdi.h"
 
 namespace platform {
 
 namespace {
+
+// WM_SETICON: keeps the icon on the window and shows the window's icons (the big one first) on
+// its native window. The display gets copies, so an icon destroyed meanwhile cannot pull the
+// pixels away; a stale icon handle simply gives no picture.
+LRESULT SetIconOf(HWND hwnd, WPARAM which, HICON icon) {
+  HICON old;
+  HICON big;
+  HICON small;
+  bool native;
+  {
+    std::lock_guard<std::mutex> guard(Core().lock);
+    WindowRecord* w = FindWindowLocked(hwnd);
+    if (!w) return 0;
+    HICON& slot = which == ICON_BIG ? w->iconBig : w->iconSmall;
+    old = slot;
+    slot = icon;
+    big = w->iconBig;
+    small = w->iconSmall;
+    native = w->nativeCreated;
+  }
+  if (native) {
+    std::vector<HICON> icons;
+    if (big) icons.push_back(big);
+    if (small && small != big) icons.push_back(small);
+    std::vector<std::unique_ptr<Bitmap>> copies;
+    for (HICON h : icons) {
+      const Bitmap* pixels = GetIconBitmap(h);
+      if (!pixels) continue;
+      auto copy = std::make_unique<Bitmap>(pixels->width(), pixels->height());
+      pixels->Flush();
+      for (int y = 0; y < pixels->height(); ++y)
+        std::memcpy(copy->row(y), pixels->row(y), static_cast<std::size_t>(pixels->width()) * 4);
+      copy->MarkDirty();
+      copies.push_back(std::move(copy));
+    }
+    std::vector<const Bitmap*> sizes;
+    for (const auto& c : copies) sizes.push_back(c.get());
+    WithBackend([&](Backend& b) {
+      b.SetNativeIcon(hwnd, sizes);
+      return 0;
+    });
+  }
+  return reinterpret_cast<LRESULT>(old);
+}
 
 void SetTextOf(HWND hwnd, LPCWSTR text) {
   bool native;
@@ -245,15 +290,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 0;
-    case WM_SETICON: {
-      std::lock_guard<std::mutex> guard(Core().lock);
-      WindowRecord* w = FindWindowLocked(hwnd);
-      if (!w) return 0;
-      HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
-      HICON old = slot;
-      slot = reinterpret_cast<HICON>(lParam);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case WM_SETICON:
+      return SetIconOf(hwnd, wParam, reinterpret_cast<HICON>(lParam));
     case WM_GETICON: {
       std::lock_guard<std::mutex> guard(Core().lock);
       WindowRecord* w = FindWindowLocked(hwnd);

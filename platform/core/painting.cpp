@@ -227,7 +227,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   if (!ps) return nullptr;
   WindowCore& core = Core();
   bool erase;
-  Bitmap* target;
+  std::shared_ptr<Bitmap> target;
   {
     std::lock_guard<std::mutex> guard(core.lock);
     WindowRecord* w = FindWindowLocked(hwnd);
@@ -242,9 +242,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     w->invalidSet = false;
     w->eraseNeeded = false;
     w->paintingNow = true;
-    target = w->backing.get();
+    target = w->backing;
   }
-  HDC dc = CreateSurfaceDC(target);
+  HDC dc = CreateSurfaceDC(std::move(target));
   ps->hdc = dc;
   ps->fErase = FALSE;
   if (erase) ps->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
@@ -275,7 +275,7 @@ HDC GetDC(HWND hwnd) {
     core.scratchDCs.insert_or_assign(dc, std::move(scratch));
     return dc;
   }
-  Bitmap* target;
+  std::shared_ptr<Bitmap> target;
   {
     std::lock_guard<std::mutex> guard(core.lock);
     WindowRecord* w = FindWindowLocked(hwnd);
@@ -284,9 +284,9 @@ HDC GetDC(HWND hwnd) {
       return nullptr;
     }
     EnsureBacking(*w);
-    target = w->backing.get();
+    target = w->backing;
   }
-  HDC dc = CreateSurfaceDC(target);
+  HDC dc = CreateSurfaceDC(std::move(target));
   std::lock_guard<std::mutex> guard(core.lock);
   core.windowDCs.insert_or_assign(dc, hwnd);
   return dc;

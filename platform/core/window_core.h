@@ -67,7 +67,9 @@ struct WindowRecord {
   RECT invalid{};  // bounding box of the invalid area, client coordinates
   bool invalidSet = false;
   bool eraseNeeded = false;
-  std::unique_ptr<Bitmap> backing;  // what GetDC and BeginPaint draw into
+  // What GetDC and BeginPaint draw into. Shared with their DCs: a resize replaces the bitmap
+  // while a DC may still draw into the old one.
+  std::shared_ptr<Bitmap> backing;
   bool paintingNow = false;
   // Layered windows.
   std::unique_ptr<Bitmap> layeredPixels;  // the last UpdateLayeredWindow image

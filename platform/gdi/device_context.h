@@ -20,6 +20,7 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   DWORD type;  // OBJ_BITMAP, OBJ_BRUSH, OBJ_PEN, OBJ_FONT, OBJ_REGION
   bool stock = false;  // stock objects are never deleted
+  HGDIOBJ handle = nullptr;  // the handle naming it (gdi_handles.cpp)
 };
 
 struct BitmapObject : GdiObject {
@@ -59,6 +60,7 @@ struct IconObject {
   bool isIcon = true;
   DWORD hotX = 0;
   DWORD hotY = 0;
+  HICON handle = nullptr;
 };
 
 // The state SaveDC keeps and RestoreDC brings back.
@@ -76,7 +78,11 @@ struct DcDrawingState {
 };
 
 struct DeviceContext {
-  Bitmap* target = nullptr;  // surface DCs: the pixels drawing lands in; not owned
+  HDC handle = nullptr;
+  Bitmap* target = nullptr;  // surface DCs: the pixels drawing lands in
+  // Surface DCs on shared pixels (a window's backing bitmap) keep them alive until the DC goes,
+  // even when the window replaces its bitmap meanwhile; `target` then points into this.
+  std::shared_ptr<Bitmap> targetOwner;
   bool memoryDc = false;  // CreateCompatibleDC: draws into the selected bitmap
   DcDrawingState state;
   std::vector<DcDrawingState> saved;  // SaveDC stack
@@ -85,7 +91,10 @@ struct DeviceContext {
   Bitmap* Surface() const { return memoryDc ? (state.bitmap ? state.bitmap->pixels.get() : nullptr) : target; }
 };
 
-inline HDC ToHDC(DeviceContext* dc) { return reinterpret_cast<HDC>(dc); }
+// Handles are slots of a table with a generation (gdi_handles.cpp), not addresses: a handle of a
+// deleted object stays refused after its slot is reused. Every object knows its own handle.
+inline HDC ToHDC(DeviceContext* dc) { return dc ? dc->handle : nullptr; }
+inline HGDIOBJ ToHandle(GdiObject* object) { return object ? object->handle : nullptr; }
 
 // Checked conversions: null unless the handle is a live object of that kind.
 DeviceContext* LookupDC(HDC dc);
@@ -97,11 +106,21 @@ FontObject* LookupFont(HGDIOBJ object);
 RegionObject* LookupRegion(HGDIOBJ object);
 IconObject* LookupIcon(HICON icon);
 
-// Registration of new handles (the registry lives in GdiState).
+// Registration of new handles (the table lives in GdiState). Null when the table is full.
 HDC RegisterDC(std::unique_ptr<DeviceContext> dc);
 void UnregisterDC(DeviceContext* dc);  // deletes it
 HGDIOBJ RegisterObject(std::unique_ptr<GdiObject> object);
+// Frees the object's handle (the caller deletes the object); false when it was already freed.
+bool UnregisterObject(GdiObject* object);
 HICON RegisterIcon(std::unique_ptr<IconObject> icon);
+bool UnregisterIcon(IconObject* icon);  // frees the handle and deletes the icon
+
+// The bare table entries (the Register functions add ownership and the DC's drawing state).
+HGDIOBJ AddObjectHandle(GdiObject* object);  // sets object->handle; null when the table is full
+HDC AddDCHandle(DeviceContext* dc);
+bool RemoveDCHandle(DeviceContext* dc);
+// Every live device context.
+std::vector<DeviceContext*> LiveDCs();
 
 // The LOGFONTW of the stock GUI font (DEFAULT_GUI_FONT): "Arial"... see gdi_objects.cpp.
 const LOGFONTW& DefaultGuiLogFont();

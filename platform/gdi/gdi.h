@@ -10,7 +10,9 @@
 // composites premultiplied pixels (see AlphaBlend).
 //
 // Handles are checked: a handle that is not a live object of the right kind makes the call fail
-// (FALSE, null, 0) instead of touching memory.
+// (FALSE, null, 0) instead of touching memory. Handles are table slots with a generation, not
+// addresses, so the handle of a deleted DC, object or icon stays refused for good, also after
+// newer objects take its slot.
 #pragma once
 
 #include <cstddef>

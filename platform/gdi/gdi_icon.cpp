@@ -50,14 +50,7 @@ HICON CreateIconIndirect(ICONINFO* info) {
 
 BOOL DestroyIcon(HICON icon) {
   IconObject* o = LookupIcon(icon);
-  if (!o) return FALSE;
-  {
-    GdiState& gdi = State().gdi;
-    std::lock_guard<std::mutex> lock(gdi.handleLock);
-    gdi.icons.erase(o);
-  }
-  delete o;
-  return TRUE;
+  return o && UnregisterIcon(o) ? TRUE : FALSE;
 }
 
 BOOL GetIconInfo(HICON icon, ICONINFO* info) {

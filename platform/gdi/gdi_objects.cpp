@@ -51,14 +51,14 @@ StockObjects& Stock() {
       stock->items[index] = std::make_unique<FontObject>(f);
     }
     stock->defaultBitmap = std::make_unique<BitmapObject>(1, 1, Bitmap::RowOrder::TopDown, false);
-    std::lock_guard<std::mutex> lock(gdi.handleLock);
+    // Stock objects stay owned here; their handles are never freed.
     for (auto& item : stock->items) {
       if (!item) continue;
       item->stock = true;
-      gdi.objects.insert(item.get());
+      AddObjectHandle(item.get());
     }
     stock->defaultBitmap->stock = true;
-    gdi.objects.insert(stock->defaultBitmap.get());
+    AddObjectHandle(stock->defaultBitmap.get());
     gdi.stock = stock;
   });
   return *gdi.stock;
@@ -100,32 +100,11 @@ const LOGFONTW& DefaultGuiLogFont() {
 // ---------------------------------------------------------------------------------------------
 // Handle registry.
 
-DeviceContext* LookupDC(HDC dc) {
-  if (!dc) return nullptr;
-  GdiState& gdi = Gdi();
-  std::lock_guard<std::mutex> lock(gdi.handleLock);
-  return gdi.dcs.count(dc) ? reinterpret_cast<DeviceContext*>(dc) : nullptr;
-}
-
-GdiObject* LookupObject(HGDIOBJ object) {
-  if (!object) return nullptr;
-  GdiState& gdi = Gdi();
-  std::lock_guard<std::mutex> lock(gdi.handleLock);
-  return gdi.objects.count(object) ? static_cast<GdiObject*>(object) : nullptr;
-}
-
 BitmapObject* LookupBitmap(HGDIOBJ object) { return LookupTyped<BitmapObject>(object, OBJ_BITMAP); }
 BrushObject* LookupBrush(HGDIOBJ object) { return LookupTyped<BrushObject>(object, OBJ_BRUSH); }
 PenObject* LookupPen(HGDIOBJ object) { return LookupTyped<PenObject>(object, OBJ_PEN); }
 FontObject* LookupFont(HGDIOBJ object) { return LookupTyped<FontObject>(object, OBJ_FONT); }
 RegionObject* LookupRegion(HGDIOBJ object) { return LookupTyped<RegionObject>(object, OBJ_REGION); }
-
-IconObject* LookupIcon(HICON icon) {
-  if (!icon) return nullptr;
-  GdiState& gdi = Gdi();
-  std::lock_guard<std::mutex> lock(gdi.handleLock);
-  return gdi.icons.count(icon) ? reinterpret_cast<IconObject*>(icon) : nullptr;
-}
 
 HDC RegisterDC(std::unique_ptr<DeviceContext> dc) {
   InitialState(dc->state);
@@ -134,39 +113,20 @@ HDC RegisterDC(std::unique_ptr<DeviceContext> dc) {
     dc->state.bitmap = initial;
   }
   DeviceContext* raw = dc.release();
-  GdiState& gdi = Gdi();
-  std::lock_guard<std::mutex> lock(gdi.handleLock);
-  gdi.dcs.insert(raw);
-  return ToHDC(raw);
+  if (!AddDCHandle(raw)) {
+    delete raw;
+    return nullptr;
+  }
+  return raw->handle;
 }
 
 void UnregisterDC(DeviceContext* dc) {
-  {
-    GdiState& gdi = Gdi();
-    std::lock_guard<std::mutex> lock(gdi.handleLock);
-    if (!gdi.dcs.erase(dc)) return;
-  }
+  if (!RemoveDCHandle(dc)) return;
   std::vector<BitmapObject*> bitmaps{dc->state.bitmap};
   for (const auto& saved : dc->saved) bitmaps.push_back(saved.bitmap);
   for (BitmapObject* b : bitmaps)
     if (b && b->selectedInto == dc) b->selectedInto = nullptr;
   delete dc;
-}
-
-HGDIOBJ RegisterObject(std::unique_ptr<GdiObject> object) {
-  GdiObject* raw = object.release();
-  GdiState& gdi = Gdi();
-  std::lock_guard<std::mutex> lock(gdi.handleLock);
-  gdi.objects.insert(raw);
-  return raw;
-}
-
-HICON RegisterIcon(std::unique_ptr<IconObject> icon) {
-  IconObject* raw = icon.release();
-  GdiState& gdi = Gdi();
-  std::lock_guard<std::mutex> lock(gdi.handleLock);
-  gdi.icons.insert(raw);
-  return reinterpret_cast<HICON>(raw);
 }
 
 Bitmap* GetBitmapPixels(HBITMAP bitmap) {
@@ -205,22 +165,22 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       s.bitmap = bitmap;
       bitmap->selectedInto = bitmap->stock ? nullptr : context;
       if (previous != bitmap) ReleaseBitmapIfUnused(context, previous);
-      return previous;
+      return ToHandle(previous);
     }
     case OBJ_BRUSH: {
       BrushObject* previous = s.brush;
       s.brush = static_cast<BrushObject*>(o);
-      return previous;
+      return ToHandle(previous);
     }
     case OBJ_PEN: {
       PenObject* previous = s.pen;
       s.pen = static_cast<PenObject*>(o);
-      return previous;
+      return ToHandle(previous);
     }
     case OBJ_FONT: {
       FontObject* previous = s.font;
       s.font = static_cast<FontObject*>(o);
-      return previous;
+      return ToHandle(previous);
     }
     case OBJ_REGION: {
       const int result = SelectClipRgn(dc, static_cast<HRGN>(object));
@@ -234,10 +194,10 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
   DeviceContext* context = LookupDC(dc);
   if (!context) return nullptr;
   switch (type) {
-    case OBJ_BITMAP: return context->state.bitmap;
-    case OBJ_BRUSH: return context->state.brush;
-    case OBJ_PEN: return context->state.pen;
-    case OBJ_FONT: return context->state.font;
+    case OBJ_BITMAP: return ToHandle(context->state.bitmap);
+    case OBJ_BRUSH: return ToHandle(context->state.brush);
+    case OBJ_PEN: return ToHandle(context->state.pen);
+    case OBJ_FONT: return ToHandle(context->state.font);
   }
   return nullptr;
 }
@@ -417,20 +377,11 @@ BOOL DeleteObject(HGDIOBJ object) {
   GdiObject* o = LookupObject(object);
   if (!o || o->stock) return FALSE;
   if (o->type == OBJ_BITMAP && static_cast<BitmapObject*>(o)->selectedInto) return FALSE;  // still in a DC
-  {
-    GdiState& gdi = Gdi();
-    std::lock_guard<std::mutex> lock(gdi.handleLock);
-    gdi.objects.erase(o);
-  }
+  if (!UnregisterObject(o)) return FALSE;
   // A brush, pen or font still selected somewhere stays usable by that DC in the original; here
   // the DCs fall back to stock objects so nothing dangles.
   if (o->type == OBJ_BRUSH || o->type == OBJ_PEN || o->type == OBJ_FONT) {
-    GdiState& gdi = Gdi();
-    std::vector<DeviceContext*> dcs;
-    {
-      std::lock_guard<std::mutex> lock(gdi.handleLock);
-      for (const void* d : gdi.dcs) dcs.push_back(const_cast<DeviceContext*>(static_cast<const DeviceContext*>(d)));
-    }
+    const std::vector<DeviceContext*> dcs = LiveDCs();
     StockObjects& stock = Stock();
     auto fix = [&](DcDrawingState& s) {
       if (s.brush == o) s.brush = static_cast<BrushObject*>(stock.items[WHITE_BRUSH].get());
@@ -489,16 +440,14 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
 }
 
 DWORD GetObjectType(HGDIOBJ object) {
-  if (LookupDC(static_cast<HDC>(object))) {
-    return reinterpret_cast<DeviceContext*>(object)->memoryDc ? OBJ_MEMDC : OBJ_DC;
-  }
+  if (DeviceContext* dc = LookupDC(static_cast<HDC>(object))) return dc->memoryDc ? OBJ_MEMDC : OBJ_DC;
   GdiObject* o = LookupObject(object);
   return o ? o->type : 0;
 }
 
 HGDIOBJ GetStockObject(int index) {
   if (index < 0 || index >= 20) return nullptr;
-  return Stock().items[index].get();
+  return ToHandle(Stock().items[index].get());
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {

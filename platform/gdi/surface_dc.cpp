@@ -12,6 +12,13 @@ HDC CreateSurfaceDC(Bitmap* target) {
   return RegisterDC(std::move(dc));
 }
 
+HDC CreateSurfaceDC(std::shared_ptr<Bitmap> target) {
+  auto dc = std::make_unique<DeviceContext>();
+  dc->target = target.get();
+  dc->targetOwner = std::move(target);
+  return RegisterDC(std::move(dc));
+}
+
 void DeleteSurfaceDC(HDC dc) {
   if (DeviceContext* context = LookupDC(dc)) UnregisterDC(context);
 }

@@ -3,6 +3,8 @@
 // (the source of a layered-window update or of a present).
 #pragma once
 
+#include <memory>
+
 #include "platform/base/win_types.h"
 #include "platform/gdi/bitmap.h"
 
@@ -10,6 +12,10 @@ namespace platform {
 
 // A device context drawing into `target` (not owned); release it with DeleteSurfaceDC.
 HDC CreateSurfaceDC(Bitmap* target);
+// A device context sharing ownership of `target`: the pixels stay alive until the DC is
+// deleted, even when their other owner (a window resizing its backing bitmap) lets go first.
+// Drawing then keeps landing in these pixels, which nobody else sees any more.
+HDC CreateSurfaceDC(std::shared_ptr<Bitmap> target);
 void DeleteSurfaceDC(HDC dc);
 // The bitmap `dc` currently draws into (its target or its selected bitmap), or null.
 Bitmap* GetDCSurface(HDC dc);

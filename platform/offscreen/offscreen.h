@@ -45,6 +45,9 @@ std::wstring NativeTitle(HWND hwnd);
 NativeWindowHints NativeHints(HWND hwnd);
 // The shape given by SetWindowRgn as rectangles in window coordinates (empty: the whole window).
 std::vector<RECT> NativeShape(HWND hwnd);
+// Copies of the window's icon as the core last gave it (SetNativeIcon): every size, the big
+// icon first; empty when it has none.
+std::vector<std::unique_ptr<Bitmap>> NativeIcon(HWND hwnd);
 // Native windows from top to bottom.
 std::vector<HWND> StackingOrder();
 // The cursor shape last set, and the window holding the pointer grab (or null).

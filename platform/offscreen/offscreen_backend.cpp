@@ -28,7 +28,17 @@ struct OffscreenWindow {
   int presents = 0;
   std::map<std::wstring, std::int64_t> properties;
   std::vector<RECT> shape;  // window coordinates; empty: the whole rectangle
+  std::vector<std::unique_ptr<Bitmap>> icon;  // every size last given by SetNativeIcon
 };
+
+std::unique_ptr<Bitmap> CopyOfBitmap(const Bitmap& source) {
+  auto copy = std::make_unique<Bitmap>(source.width(), source.height());
+  source.Flush();
+  for (int y = 0; y < source.height(); ++y)
+    std::memcpy(copy->row(y), source.row(y), static_cast<size_t>(source.width()) * 4);
+  copy->MarkDirty();
+  return copy;
+}
 
 bool InShape(const OffscreenWindow& w, int x, int y) {
   if (w.shape.empty()) return true;
@@ -121,6 +131,13 @@ class OffscreenBackend final : public Backend {
     } else {
       w->focusOnShow = true;  // as x11 focuses a window once it is mapped
     }
+  }
+  void SetNativeIcon(HWND hwnd, const std::vector<const Bitmap*>& sizes) override {
+    auto* w = Find(hwnd);
+    if (!w) return;
+    w->icon.clear();
+    for (const Bitmap* size : sizes)
+      if (size) w->icon.push_back(CopyOfBitmap(*size));
   }
 
   void PresentWindow(HWND hwnd, const Bitmap& pixels, const RECT& dirty) override {
@@ -406,6 +423,16 @@ std::vector<RECT> NativeShape(HWND hwnd) {
   return WithOffscreen([&](OffscreenBackend* b) {
     OffscreenWindow* w = b ? b->Find(hwnd) : nullptr;
     return w ? w->shape : std::vector<RECT>();
+  });
+}
+
+std::vector<std::unique_ptr<Bitmap>> NativeIcon(HWND hwnd) {
+  return WithOffscreen([&](OffscreenBackend* b) {
+    OffscreenWindow* w = b ? b->Find(hwnd) : nullptr;
+    std::vector<std::unique_ptr<Bitmap>> out;
+    if (w)
+      for (const auto& size : w->icon) out.push_back(CopyOfBitmap(*size));
+    return out;
   });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/base/report.h"
 #include "platform/core/input.h"
 #include "platform/x11/x11_hints.h"
+#include "platform/x11/x11_icon.h"
 #include "platform/x11/x11_present.h"
 
 namespace platform {
@@ -236,6 +237,13 @@ void X11Backend::SetNativeTitle(HWND hwnd, const std::wstring& title) {
   X11Window* window = Find(hwnd);
   if (window == nullptr || !Usable()) return;
   WriteTitle(*x_, window->xid, title);
+}
+
+void X11Backend::SetNativeIcon(HWND hwnd, const std::vector<const Bitmap*>& sizes) {
+  CallScope scope(*this);
+  X11Window* window = Find(hwnd);
+  if (window == nullptr || !Usable()) return;
+  WriteIcon(*x_, window->xid, sizes);
 }
 
 void X11Backend::SetNativeHints(HWND hwnd, const NativeWindowHints& hints) {

@@ -37,6 +37,7 @@ class X11Backend final : public Backend {
   void SetNativeHints(HWND hwnd, const NativeWindowHints& hints) override;
   void SetNativeMinimized(HWND hwnd, bool minimized) override;
   void RaiseNativeWindow(HWND hwnd, bool activate) override;
+  void SetNativeIcon(HWND hwnd, const std::vector<const Bitmap*>& sizes) override;
 
   void PresentWindow(HWND hwnd, const Bitmap& pixels, const RECT& dirty) override;
   void PresentLayered(HWND hwnd, const Bitmap& pixels) override;

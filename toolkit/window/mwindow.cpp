@@ -3,11 +3,8 @@
 #include <vector>
 
 #include "platform/core/window_api.h"
+#include "platform/gdi/load_image.h"
 #include "toolkit/core/manager.h"
-
-// The drawing layer's image loader. Weak, so that the window wrapper still links (and sends null
-// icons) while the drawing layer offers no icon loading.
-HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) __attribute__((weak));
 
 namespace Zelvo {
 
@@ -246,7 +243,7 @@ BOOL MWindow::PostMessageW(UINT msg, WPARAM wParam, LPARAM lParam) {
 void MWindow::SetIcon(UINT resourceId) {
   const LPCWSTR name = MAKEINTRESOURCEW(resourceId);
   auto load = [&](int cx, int cy) -> HANDLE {
-    return LoadImageW ? LoadImageW(Manager::GetInstance(), name, IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR) : nullptr;
+    return LoadImageW(Manager::GetInstance(), name, IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR);
   };
   HANDLE big = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
   SendMessageW(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
