@@ -48,7 +48,8 @@ X11Backend::X11Backend(std::unique_ptr<X11Display> display) : x_(std::move(displ
 }
 
 X11Backend::~X11Backend() {
-  // After a loss these calls only free Xlib's memory; nothing reaches the (dead) server.
+  // After a loss Xlib may not be called again (see x11_display.h): its objects are left as they are.
+  if (!Usable()) return;
   Display* d = x_->display();
   for (auto& [hwnd, window] : windows_) {
     if (window->inputContext != nullptr) XDestroyIC(window->inputContext);
@@ -58,7 +59,7 @@ X11Backend::~X11Backend() {
   if (wakeWindow_ != None) XDestroyWindow(d, wakeWindow_);
   cursors_.Release(d);
   if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
-  if (Usable()) XSync(d, False);
+  XSync(d, False);
 }
 
 X11Window* X11Backend::Find(HWND hwnd) const {
@@ -146,15 +147,18 @@ void X11Backend::DestroyNativeWindow(HWND hwnd) {
   auto found = windows_.find(hwnd);
   if (found == windows_.end()) return;
   X11Window& window = *found->second;
-  // Also after a loss: the calls then only free Xlib's memory.
-  if (window.inputContext != nullptr) XDestroyIC(window.inputContext);
-  XFreeGC(x_->display(), window.gc);
-  XDestroyWindow(x_->display(), window.xid);
+  if (Usable()) {
+    if (window.inputContext != nullptr) XDestroyIC(window.inputContext);
+    XFreeGC(x_->display(), window.gc);
+    XDestroyWindow(x_->display(), window.xid);
+  }
   if (pointerWindow_ == window.xid) pointerWindow_ = None;
   if (cursorDefinedOn_ == window.xid) cursorDefinedOn_ = None;
   if (grabbing_ == window.xid) grabbing_ = None;
   if (systemMove_ == hwnd) systemMove_ = nullptr;
   byXid_.erase(window.xid);
+  // After a loss its Xlib objects can no longer be freed; they are kept rather than dropped.
+  if (!Usable()) lostWindows_.push_back(std::move(found->second));
   windows_.erase(found);
 }
 

@@ -4,8 +4,8 @@
 // The core serialises every call into the backend, so this class keeps no lock; Xlib is put
 // in thread-safe mode anyway since the calls come from whichever thread holds the core's lock.
 // When the server goes away, Xlib's error path marks the connection lost instead of ending the
-// process; the backend then asks every window to close, refuses new windows and stops offering
-// its event descriptor.
+// process; the backend then asks every window to close, refuses new windows, stops offering its
+// event descriptor and makes no further Xlib call on the connection, from any thread.
 #pragma once
 
 #include "platform/x11/x11_display.h"
@@ -13,6 +13,7 @@
 #include <bitset>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/x11/x11_cursor.h"
@@ -94,6 +95,7 @@ class X11Backend final : public Backend {
   std::unique_ptr<X11Display> x_;
   std::unordered_map<HWND, std::unique_ptr<X11Window>> windows_;
   std::unordered_map<Window, X11Window*> byXid_;
+  std::vector<std::unique_ptr<X11Window>> lostWindows_;  // destroyed after a loss, Xlib objects unfreed
   CursorCache cursors_;
   XIM inputMethod_ = nullptr;  // the built-in compose method, no input-method server
   unsigned cursorShape_ = 32512;  // IDC_ARROW

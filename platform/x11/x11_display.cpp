@@ -90,9 +90,11 @@ bool X11Display::Initialise() {
 }
 
 X11Display::~X11Display() {
-  if (ownsColormap_ && !lost()) XFreeColormap(display_, colormap_);
-  // After a loss the connection only needs its memory freed; XCloseDisplay does that without
-  // talking to the server, since Xlib marked it dead.
+  // A lost connection is never called again, not even to free it: libX11 leaves it locked for
+  // the thread that met the loss, so a call from any other thread would wait for ever. Its
+  // memory stays with the process (a loss happens once; only tests replace a backend).
+  if (lost()) return;
+  if (ownsColormap_) XFreeColormap(display_, colormap_);
   XCloseDisplay(display_);
 }
 
@@ -174,7 +176,7 @@ X11Display::ErrorTrap::~ErrorTrap() {
 
 int X11Display::ErrorTrap::Finish() {
   if (!finished_) {
-    XSync(display_.display_, False);
+    if (!display_.lost()) XSync(display_.display_, False);
     assert(display_.trap_ == this && "error traps end in the reverse order of their start");
     display_.trap_ = previous_;
     finished_ = true;

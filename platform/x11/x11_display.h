@@ -1,6 +1,8 @@
 // One Xlib connection of the x11 backend: opening it, the atoms and the 32-bit ARGB visual we
 // use, and error handling that never ends the process. A lost server marks the connection lost
-// (every later Xlib call on it is a harmless no-op) instead of calling exit().
+// instead of calling exit(). After the loss nothing may call Xlib on the connection again: libX11
+// keeps it locked for the thread that met the loss (it expects that thread to exit), so a call
+// from any other thread would wait for ever. Every user checks lost() first.
 #pragma once
 
 #include <X11/Xlib.h>
