@@ -48,8 +48,15 @@ X11Backend::X11Backend(std::unique_ptr<X11Display> display) : x_(std::move(displ
 }
 
 X11Backend::~X11Backend() {
-  // After a loss Xlib may not be called again (see x11_display.h): its objects are left as they are.
-  if (!Usable()) return;
+  // After a loss Xlib may not be called again (see x11_display.h): its objects are kept.
+  if (!Usable()) {
+    for (auto& [hwnd, window] : windows_) {
+      X11Display::KeepAfterLoss(window->gc);
+      X11Display::KeepAfterLoss(window->inputContext);
+    }
+    X11Display::KeepAfterLoss(inputMethod_);
+    return;
+  }
   Display* d = x_->display();
   for (auto& [hwnd, window] : windows_) {
     if (window->inputContext != nullptr) XDestroyIC(window->inputContext);
@@ -130,6 +137,8 @@ bool X11Backend::CreateNativeWindow(HWND hwnd, const NativeWindowInfo& info) {
     if (window->xid != None && Usable()) {
       if (window->gc != nullptr) XFreeGC(x_->display(), window->gc);
       XDestroyWindow(x_->display(), window->xid);
+    } else {
+      X11Display::KeepAfterLoss(window->gc);
     }
     return false;
   }
@@ -151,14 +160,16 @@ void X11Backend::DestroyNativeWindow(HWND hwnd) {
     if (window.inputContext != nullptr) XDestroyIC(window.inputContext);
     XFreeGC(x_->display(), window.gc);
     XDestroyWindow(x_->display(), window.xid);
+  } else {
+    // After a loss Xlib may not be called again (see x11_display.h).
+    X11Display::KeepAfterLoss(window.gc);
+    X11Display::KeepAfterLoss(window.inputContext);
   }
   if (pointerWindow_ == window.xid) pointerWindow_ = None;
   if (cursorDefinedOn_ == window.xid) cursorDefinedOn_ = None;
   if (grabbing_ == window.xid) grabbing_ = None;
   if (systemMove_ == hwnd) systemMove_ = nullptr;
   byXid_.erase(window.xid);
-  // After a loss its Xlib objects can no longer be freed; they are kept rather than dropped.
-  if (!Usable()) lostWindows_.push_back(std::move(found->second));
   windows_.erase(found);
 }
 

@@ -13,7 +13,6 @@
 #include <bitset>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/x11/x11_cursor.h"
@@ -95,7 +94,6 @@ class X11Backend final : public Backend {
   std::unique_ptr<X11Display> x_;
   std::unordered_map<HWND, std::unique_ptr<X11Window>> windows_;
   std::unordered_map<Window, X11Window*> byXid_;
-  std::vector<std::unique_ptr<X11Window>> lostWindows_;  // destroyed after a loss, Xlib objects unfreed
   CursorCache cursors_;
   XIM inputMethod_ = nullptr;  // the built-in compose method, no input-method server
   unsigned cursorShape_ = 32512;  // IDC_ARROW

@@ -5,6 +5,10 @@
 #include <cassert>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/base/report.h"
 
 namespace platform::x11 {
@@ -93,7 +97,10 @@ X11Display::~X11Display() {
   // A lost connection is never called again, not even to free it: libX11 leaves it locked for
   // the thread that met the loss, so a call from any other thread would wait for ever. Its
   // memory stays with the process (a loss happens once; only tests replace a backend).
-  if (lost()) return;
+  if (lost()) {
+    KeepAfterLoss(display_);
+    return;
+  }
   if (ownsColormap_) XFreeColormap(display_, colormap_);
   XCloseDisplay(display_);
 }
@@ -112,6 +119,15 @@ void X11Display::ChooseVisual() {
   visual_ = DefaultVisual(display_, screen_);
   depth_ = DefaultDepth(display_, screen_);
   colormap_ = DefaultColormap(display_, screen_);
+}
+
+void X11Display::KeepAfterLoss(const void* memory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Everything reachable from it counts as kept too.
+  if (memory != nullptr) __lsan_ignore_object(memory);
+#else
+  (void)memory;
+#endif
 }
 
 ::Atom X11Display::InternAtom(const std::string& name, bool onlyIfExists) const {

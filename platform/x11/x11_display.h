@@ -78,6 +78,9 @@ class X11Display {
 
   // The server went away (or the connection broke). Set from inside Xlib's I/O error path.
   bool lost() const { return lost_.load(std::memory_order_acquire); }
+  // Xlib's memory (a GC, an input context...) that can no longer be freed once the connection
+  // is lost: kept for the rest of the process, and leak checkers are told so.
+  static void KeepAfterLoss(const void* memory);
 
   // Counts protocol errors caused by the requests sent between its construction and Finish().
   // The caller serialises its X calls (the backend's lock), so the errors are its own.
