@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds everything twice (plain and with ASan+UBSan) and runs
-# every test in both builds. Exit code 0 only when all passed.
+# Sets up a fresh Debian machine, builds everything three times (plain, with ASan+UBSan and with
+# TSan) and runs every test in each build. Exit code 0 only when all passed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -9,19 +9,37 @@ tools/setup-debian.sh
 
 jobs=$(nproc)
 status=0
-for variant in release asan; do
+for variant in release asan tsan; do
   dir=build-$variant
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF)
+  runner=()
+  case $variant in
+    release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF) ;;
+    # -O1 keeps TSan's stacks readable and its runs quick.
+    tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" -DVQ_SANITIZE_THREAD=ON -DVQ_BUILD_BENCH=OFF)
+          # gcc 12's TSan cannot place its shadow memory under the larger address randomisation
+          # of some kernels; without randomisation it always can.
+          runner=(setarch "$(uname -m)" -R) ;;
+  esac
   echo "== configure and build ($variant)"
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== tests ($variant)"
+  # TSan reports also go to files, so that one in a child process whose exit status no test
+  # looks at still fails the run.
+  rm -f "$dir"/tsan-report.*
   # The virtual cooler is preloaded into sanitized programs after the sanitizer runtime.
   if ! ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
        LSAN_OPTIONS=suppressions=$top/tools/lsan-suppressions.txt \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300; then
+       TSAN_OPTIONS="suppressions=$top/tools/tsan-suppressions.txt halt_on_error=1 second_deadlock_stack=1 log_path=$top/$dir/tsan-report" \
+       "${runner[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300; then
+    status=1
+  fi
+  if compgen -G "$dir/tsan-report.*" >/dev/null; then
+    echo "== ThreadSanitizer reports ($variant)"
+    cat "$dir"/tsan-report.*
     status=1
   fi
 done

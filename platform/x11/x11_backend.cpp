@@ -49,7 +49,15 @@ X11Backend::X11Backend(std::unique_ptr<X11Display> display) : x_(std::move(displ
 }
 
 X11Backend::~X11Backend() {
-  // After a loss these calls only free Xlib's memory; nothing reaches the (dead) server.
+  // After a loss Xlib may not be called again (see x11_display.h): its objects are kept.
+  if (!Usable()) {
+    for (auto& [hwnd, window] : windows_) {
+      X11Display::KeepAfterLoss(window->gc);
+      X11Display::KeepAfterLoss(window->inputContext);
+    }
+    X11Display::KeepAfterLoss(inputMethod_);
+    return;
+  }
   Display* d = x_->display();
   for (auto& [hwnd, window] : windows_) {
     if (window->inputContext != nullptr) XDestroyIC(window->inputContext);
@@ -59,7 +67,7 @@ X11Backend::~X11Backend() {
   if (wakeWindow_ != None) XDestroyWindow(d, wakeWindow_);
   cursors_.Release(d);
   if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
-  if (Usable()) XSync(d, False);
+  XSync(d, False);
 }
 
 X11Window* X11Backend::Find(HWND hwnd) const {
@@ -130,6 +138,8 @@ bool X11Backend::CreateNativeWindow(HWND hwnd, const NativeWindowInfo& info) {
     if (window->xid != None && Usable()) {
       if (window->gc != nullptr) XFreeGC(x_->display(), window->gc);
       XDestroyWindow(x_->display(), window->xid);
+    } else {
+      X11Display::KeepAfterLoss(window->gc);
     }
     return false;
   }
@@ -147,10 +157,15 @@ void X11Backend::DestroyNativeWindow(HWND hwnd) {
   auto found = windows_.find(hwnd);
   if (found == windows_.end()) return;
   X11Window& window = *found->second;
-  // Also after a loss: the calls then only free Xlib's memory.
-  if (window.inputContext != nullptr) XDestroyIC(window.inputContext);
-  XFreeGC(x_->display(), window.gc);
-  XDestroyWindow(x_->display(), window.xid);
+  if (Usable()) {
+    if (window.inputContext != nullptr) XDestroyIC(window.inputContext);
+    XFreeGC(x_->display(), window.gc);
+    XDestroyWindow(x_->display(), window.xid);
+  } else {
+    // After a loss Xlib may not be called again (see x11_display.h).
+    X11Display::KeepAfterLoss(window.gc);
+    X11Display::KeepAfterLoss(window.inputContext);
+  }
   if (pointerWindow_ == window.xid) pointerWindow_ = None;
   if (cursorDefinedOn_ == window.xid) cursorDefinedOn_ = None;
   if (grabbing_ == window.xid) grabbing_ = None;

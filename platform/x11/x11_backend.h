@@ -4,8 +4,8 @@
 // The core serialises every call into the backend, so this class keeps no lock; Xlib is put
 // in thread-safe mode anyway since the calls come from whichever thread holds the core's lock.
 // When the server goes away, Xlib's error path marks the connection lost instead of ending the
-// process; the backend then asks every window to close, refuses new windows and stops offering
-// its event descriptor.
+// process; the backend then asks every window to close, refuses new windows, stops offering its
+// event descriptor and makes no further Xlib call on the connection, from any thread.
 #pragma once
 
 #include "platform/x11/x11_display.h"

@@ -5,6 +5,10 @@
 #include <cassert>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/base/report.h"
 
 namespace platform::x11 {
@@ -90,9 +94,14 @@ bool X11Display::Initialise() {
 }
 
 X11Display::~X11Display() {
-  if (ownsColormap_ && !lost()) XFreeColormap(display_, colormap_);
-  // After a loss the connection only needs its memory freed; XCloseDisplay does that without
-  // talking to the server, since Xlib marked it dead.
+  // A lost connection is never called again, not even to free it: libX11 leaves it locked for
+  // the thread that met the loss, so a call from any other thread would wait for ever. Its
+  // memory stays with the process (a loss happens once; only tests replace a backend).
+  if (lost()) {
+    KeepAfterLoss(display_);
+    return;
+  }
+  if (ownsColormap_) XFreeColormap(display_, colormap_);
   XCloseDisplay(display_);
 }
 
@@ -110,6 +119,15 @@ void X11Display::ChooseVisual() {
   visual_ = DefaultVisual(display_, screen_);
   depth_ = DefaultDepth(display_, screen_);
   colormap_ = DefaultColormap(display_, screen_);
+}
+
+void X11Display::KeepAfterLoss(const void* memory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Everything reachable from it counts as kept too.
+  if (memory != nullptr) __lsan_ignore_object(memory);
+#else
+  (void)memory;
+#endif
 }
 
 ::Atom X11Display::InternAtom(const std::string& name, bool onlyIfExists) const {
@@ -174,7 +192,7 @@ X11Display::ErrorTrap::~ErrorTrap() {
 
 int X11Display::ErrorTrap::Finish() {
   if (!finished_) {
-    XSync(display_.display_, False);
+    if (!display_.lost()) XSync(display_.display_, False);
     assert(display_.trap_ == this && "error traps end in the reverse order of their start");
     display_.trap_ = previous_;
     finished_ = true;

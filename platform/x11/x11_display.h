@@ -1,6 +1,8 @@
 // One Xlib connection of the x11 backend: opening it, the atoms and the 32-bit ARGB visual we
 // use, and error handling that never ends the process. A lost server marks the connection lost
-// (every later Xlib call on it is a harmless no-op) instead of calling exit().
+// instead of calling exit(). After the loss nothing may call Xlib on the connection again: libX11
+// keeps it locked for the thread that met the loss (it expects that thread to exit), so a call
+// from any other thread would wait for ever. Every user checks lost() first.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -76,6 +78,9 @@ class X11Display {
 
   // The server went away (or the connection broke). Set from inside Xlib's I/O error path.
   bool lost() const { return lost_.load(std::memory_order_acquire); }
+  // Xlib's memory (a GC, an input context...) that can no longer be freed once the connection
+  // is lost: kept for the rest of the process, and leak checkers are told so.
+  static void KeepAfterLoss(const void* memory);
 
   // Counts protocol errors caused by the requests sent between its construction and Finish().
   // The caller serialises its X calls (the backend's lock), so the errors are its own.

@@ -201,7 +201,7 @@ TEST_F(X11Parts, LosingTheServerMarksTheConnectionLostAndTheProcessGoesOn) {
   X11Display::ErrorTrap trap(*display_);
   XMapWindow(display_->display(), window);
   EXPECT_NE(trap.Finish(), 0);
-  display_.reset();  // closing a dead connection is safe too
+  display_.reset();  // ending with a dead connection is safe too
 }
 
 TEST_F(X11Parts, TopmostToolWindowCarriesItsHintsAndIdentity) {
