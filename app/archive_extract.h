@@ -7,9 +7,9 @@
 namespace app {
 
 struct ExtractStats {
-  int extracted = 0; // files and directories made
-  int refused = 0;   // entries skipped: unsafe name, link, encrypted, unknown
-                     // method, bad data
+  int extracted = 0;  // files and directories made
+  int refused = 0;    // entries skipped: unsafe name, link, encrypted, unknown
+                      // method, bad data
 };
 
 // Extracts every acceptable entry of the zip archive `archivePath` under
@@ -17,7 +17,6 @@ struct ExtractStats {
 // on. False when the archive cannot be opened as a zip, or when its entries
 // together would not fit on the folder's file system (nothing is extracted
 // then).
-bool ExtractArchive(const CString &archivePath, const CString &folder,
-                    ExtractStats *stats = nullptr);
+bool ExtractArchive(const CString &archivePath, const CString &folder, ExtractStats *stats = nullptr);
 
-} // namespace app
+}  // namespace app

@@ -12,18 +12,16 @@ namespace app {
 
 // Result codes of both operations.
 constexpr int32_t kFetchDone = 1;
-constexpr int32_t kFetchNoHandle = 0; // the HTTP client could not be set up
-constexpr int32_t kFetchFailed =
-    -1; // not reachable, TLS refused, HTTP error status, stalled, file error
-constexpr int32_t kFetchStopped =
-    -2; // keepGoing was cleared during the transfer
+constexpr int32_t kFetchNoHandle = 0;  // the HTTP client could not be set up
+constexpr int32_t kFetchFailed = -1;   // not reachable, TLS refused, HTTP error status, stalled, file error
+constexpr int32_t kFetchStopped = -2;  // keepGoing was cleared during the transfer
 
 // The transfer limits that end a hung server's hold on the worker (the
 // temperature feed shares that thread). Tests shorten them.
 struct FetchLimits {
   long connectTimeoutSeconds = 20;
-  long lowSpeedBytesPerSecond = 1; // below this rate ...
-  long lowSpeedSeconds = 30; // ... for this long, the transfer is abandoned
+  long lowSpeedBytesPerSecond = 1;  // below this rate ...
+  long lowSpeedSeconds = 30;        // ... for this long, the transfer is abandoned
 };
 
 // Receives each progress value of a download; the window turns it into message
@@ -31,7 +29,7 @@ struct FetchLimits {
 using ProgressSink = std::function<void(int32_t progress)>;
 
 class HttpFetcher {
-public:
+ public:
   static constexpr size_t kReadChunk = 10240;
 
   // The body of `url`, taken as UTF-8 up to its first zero byte, into `out`.
@@ -43,15 +41,14 @@ public:
   // removes it again, so a file at `path` after kFetchDone is the whole body.
   // Progress goes to `progress` (may be empty): 0, 2, 8, 10, then 10 + 90 *
   // bytes / length after each chunk, never above 100, and a final 100.
-  int32_t DownloadFile(const CString &url, const CString &path,
-                       const ProgressSink &progress);
+  int32_t DownloadFile(const CString &url, const CString &path, const ProgressSink &progress);
 
   bool keepGoing = false;
-  int32_t lastProgress = 0; // the last value reported; repeats are not reported
+  int32_t lastProgress = 0;  // the last value reported; repeats are not reported
   FetchLimits limits;
 
-private:
+ private:
   void Report(const ProgressSink &progress, int32_t value);
 };
 
-} // namespace app
+}  // namespace app

@@ -17,4 +17,4 @@ CString GetWorkFolder();
 // directory afterwards.
 bool EnsureDirectoryTree(const CString &path);
 
-} // namespace app
+}  // namespace app

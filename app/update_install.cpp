@@ -21,14 +21,11 @@ namespace {
 
 // The version comes from the server: it may only make a plain file name.
 bool IsSafeVersion(const CString &version) {
-  if (version.IsEmpty())
-    return false;
+  if (version.IsEmpty()) return false;
   for (wchar_t c : version.str()) {
-    const bool ok = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') ||
-                    (c >= L'A' && c <= L'Z') || c == L'.' || c == L'-' ||
-                    c == L'_';
-    if (!ok)
-      return false;
+    const bool ok = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'.' ||
+                    c == L'-' || c == L'_';
+    if (!ok) return false;
   }
   return true;
 }
@@ -47,76 +44,61 @@ pid_t StartDetached(const std::string &program, const std::string &folder) {
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID |
-                                            POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
   pid_t pid = -1;
-  const int rc =
-      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    ReportSystemFailure(
-        "velmora-quillon: the update installer could not be started, error ",
-        static_cast<unsigned long>(rc));
+    ReportSystemFailure("velmora-quillon: the update installer could not be started, error ",
+                        static_cast<unsigned long>(rc));
     return -1;
   }
   return pid;
 }
 
-} // namespace
+}  // namespace
 
 CString ArchiveName(int32_t taskCode, const CString &version) {
   CString name;
-  name.Format(taskCode == TASK_INSTALL_FIRMWARE ? L"FirmwareUpdateTool-%s.zip"
-                                                : L"Software-%s.zip",
+  name.Format(taskCode == TASK_INSTALL_FIRMWARE ? L"FirmwareUpdateTool-%s.zip" : L"Software-%s.zip",
               version.GetString());
   return name;
 }
 
 CString InstallerName(int32_t taskCode, const CString &version) {
   CString name;
-  name.Format(taskCode == TASK_INSTALL_FIRMWARE ? L"FirmwareUpdateTool-%s"
-                                                : L"Software-%s",
-              version.GetString());
+  name.Format(taskCode == TASK_INSTALL_FIRMWARE ? L"FirmwareUpdateTool-%s" : L"Software-%s", version.GetString());
   return name;
 }
 
-InstallResult InstallUpdate(const UpdateState &state, int32_t taskCode,
-                            HttpFetcher &fetcher, const CString &workFolder,
+InstallResult InstallUpdate(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher, const CString &workFolder,
                             const ProgressSink &progress) {
   InstallResult result;
   const bool firmware = taskCode == TASK_INSTALL_FIRMWARE;
-  const CString &version =
-      firmware ? state.latestFirmwareVersion : state.latestSoftwareVersion;
+  const CString &version = firmware ? state.latestFirmwareVersion : state.latestSoftwareVersion;
   if (!IsSafeVersion(version) || workFolder.IsEmpty()) {
     result.outcome = InstallOutcome::kBadVersion;
     return result;
   }
   const CString archiveName = ArchiveName(taskCode, version);
   CString url;
-  url.Format(
-      L"%s//%s",
-      (firmware ? state.firmwareBaseUrl : state.softwareBaseUrl).GetString(),
-      archiveName.GetString());
+  url.Format(L"%s//%s", (firmware ? state.firmwareBaseUrl : state.softwareBaseUrl).GetString(),
+             archiveName.GetString());
   CString folder = workFolder;
-  if (folder.str().back() != L'/')
-    folder += L'/';
+  if (folder.str().back() != L'/') folder += L'/';
   EnsureDirectoryTree(folder);
   const std::string archivePath = ToUtf8((folder + archiveName).str());
-  const std::string installerPath =
-      ToUtf8((folder + InstallerName(taskCode, version)).str());
+  const std::string installerPath = ToUtf8((folder + InstallerName(taskCode, version)).str());
   unlink(archivePath.c_str());
-  if (fetcher.DownloadFile(url, CString(FromUtf8(archivePath)), progress) !=
-          kFetchDone ||
+  if (fetcher.DownloadFile(url, CString(FromUtf8(archivePath)), progress) != kFetchDone ||
       !IsRegularFile(archivePath)) {
     result.outcome = InstallOutcome::kDownloadFailed;
     return result;
@@ -133,40 +115,35 @@ InstallResult InstallUpdate(const UpdateState &state, int32_t taskCode,
     return result;
   }
   // An archive made on Windows carries no execute permission.
-  if ((st.st_mode & S_IXUSR) == 0)
-    chmod(installerPath.c_str(), (st.st_mode & 0777) | S_IXUSR);
+  if ((st.st_mode & S_IXUSR) == 0) chmod(installerPath.c_str(), (st.st_mode & 0777) | S_IXUSR);
   result.installer = StartDetached(installerPath, ToUtf8(folder.str()));
-  result.outcome = result.installer > 0 ? InstallOutcome::kLaunched
-                                        : InstallOutcome::kLaunchFailed;
+  result.outcome = result.installer > 0 ? InstallOutcome::kLaunched : InstallOutcome::kLaunchFailed;
   return result;
 }
 
 CString InstallFailureText(InstallOutcome outcome) {
   switch (outcome) {
-  case InstallOutcome::kLaunched:
-    return CString();
-  case InstallOutcome::kBadVersion:
-    return L"The update server named an invalid version; nothing was "
-           L"downloaded.";
-  case InstallOutcome::kDownloadFailed:
-    return L"The update could not be downloaded. Please try again later.";
-  case InstallOutcome::kArchiveCorrupt:
-    return L"The downloaded update is damaged and was not installed.";
-  case InstallOutcome::kInstallerMissing:
-    return L"The downloaded update holds no installer and was not installed.";
-  case InstallOutcome::kLaunchFailed:
-    return L"The update installer could not be started.";
+    case InstallOutcome::kLaunched:
+      return CString();
+    case InstallOutcome::kBadVersion:
+      return L"The update server named an invalid version; nothing was "
+             L"downloaded.";
+    case InstallOutcome::kDownloadFailed:
+      return L"The update could not be downloaded. Please try again later.";
+    case InstallOutcome::kArchiveCorrupt:
+      return L"The downloaded update is damaged and was not installed.";
+    case InstallOutcome::kInstallerMissing:
+      return L"The downloaded update holds no installer and was not installed.";
+    case InstallOutcome::kLaunchFailed:
+      return L"The update installer could not be started.";
   }
   return CString();
 }
 
-InstallOutcome
-RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
-               const ProgressSink &progress,
-               const std::function<void(const CString &)> &tellUser,
-               const std::function<void()> &endProgram) {
-  const InstallResult result =
-      InstallUpdate(state, taskCode, fetcher, GetWorkFolder(), progress);
+InstallOutcome RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
+                              const ProgressSink &progress, const std::function<void(const CString &)> &tellUser,
+                              const std::function<void()> &endProgram) {
+  const InstallResult result = InstallUpdate(state, taskCode, fetcher, GetWorkFolder(), progress);
   if (result.outcome == InstallOutcome::kLaunched) {
     endProgram();
   } else if (tellUser) {
@@ -175,4 +152,4 @@ RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
   return result.outcome;
 }
 
-} // namespace app
+}  // namespace app

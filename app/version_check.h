@@ -12,8 +12,7 @@
 
 namespace app {
 
-constexpr uint32_t kCheckResultMessage =
-    1692; // wParam 1 software, 2 firmware; lParam 1 newer
+constexpr uint32_t kCheckResultMessage = 1692;  // wParam 1 software, 2 firmware; lParam 1 newer
 constexpr uint32_t kDownloadProgressMessage = 1690;
 
 constexpr int32_t TASK_CHECK_SOFTWARE = 3;
@@ -35,9 +34,9 @@ bool IsValidUpdateHost(const std::string &host);
 
 // What the checks and the downloads share; the window holds one.
 struct UpdateState {
-  CString softwareBaseUrl; // "https://" host "/m27x/software/"
-  CString firmwareBaseUrl; // "https://" host "/m27x/firmware/"
-  CString currentVersion;  // the program's own version
+  CString softwareBaseUrl;  // "https://" host "/m27x/software/"
+  CString firmwareBaseUrl;  // "https://" host "/m27x/firmware/"
+  CString currentVersion;   // the program's own version
   CString latestSoftwareVersion;
   CString latestFirmwareVersion;
   FetchLimits limits;
@@ -58,11 +57,9 @@ std::vector<CString> SplitString(const CString &s, const CString &separator);
 int32_t CompareVersions(const CString &a, const CString &b);
 
 // Task codes 3 (always answers) and 5 (answers only a newer version).
-void CheckSoftwareVersion(UpdateState &state, int32_t taskCode,
-                          const CheckResultSink &post);
+void CheckSoftwareVersion(UpdateState &state, int32_t taskCode, const CheckResultSink &post);
 // Task codes 4 (always answers) and 6 (answers only a newer firmware).
-void CheckFirmwareVersion(UpdateState &state, int32_t taskCode,
-                          const FirmwareQuery &query,
+void CheckFirmwareVersion(UpdateState &state, int32_t taskCode, const FirmwareQuery &query,
                           const CheckResultSink &post);
 
-} // namespace app
+}  // namespace app

@@ -24,7 +24,7 @@ namespace zb = zip_builder;
 // A test folder holding the work folder, a sibling that must stay as it was,
 // and the archive.
 class ExtractArchiveTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_FALSE(top_.path().empty());
     work_ = top_.path() + "/a/b/work";
@@ -37,18 +37,15 @@ protected:
   bool Extract(const std::string &archive, app::ExtractStats *stats = nullptr) {
     const std::string path = top_.path() + "/update.zip";
     WriteText(path, archive);
-    return app::ExtractArchive(CString(FromUtf8(path)),
-                               CString(FromUtf8(work_)), stats);
+    return app::ExtractArchive(CString(FromUtf8(path)), CString(FromUtf8(work_)), stats);
   }
 
   // Every path under the test folder that is not inside the work folder.
   std::set<std::string> OutsideWork() const {
     std::set<std::string> found;
-    for (auto it = fs::recursive_directory_iterator(top_.path());
-         it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(top_.path()); it != fs::recursive_directory_iterator(); ++it) {
       const std::string p = it->path().string();
-      if (p.rfind(work_ + "/", 0) == 0)
-        continue;
+      if (p.rfind(work_ + "/", 0) == 0) continue;
       found.insert(p.substr(top_.path().size()));
     }
     return found;
@@ -56,18 +53,14 @@ protected:
 
   std::set<std::string> InsideWork() const {
     std::set<std::string> found;
-    if (!fs::exists(work_))
-      return found;
-    for (auto it = fs::recursive_directory_iterator(work_);
-         it != fs::recursive_directory_iterator(); ++it)
-      found.insert(it->path().string().substr(work_.size() + 1) +
-                   (it->is_directory() ? "/" : ""));
+    if (!fs::exists(work_)) return found;
+    for (auto it = fs::recursive_directory_iterator(work_); it != fs::recursive_directory_iterator(); ++it)
+      found.insert(it->path().string().substr(work_.size() + 1) + (it->is_directory() ? "/" : ""));
     return found;
   }
 
-  const std::set<std::string> kUntouched = {
-      "/a",         "/a/b", "/a/b/work", "/a/outside", "/a/outside/keep.txt",
-      "/update.zip"};
+  const std::set<std::string> kUntouched = {"/a",         "/a/b", "/a/b/work", "/a/outside", "/a/outside/keep.txt",
+                                            "/update.zip"};
   TempFolder top_{"extract"};
   std::string work_, outside_, tag_;
 };
@@ -77,7 +70,7 @@ TEST_F(ExtractArchiveTest, UnsafeNamesAreRefusedAndTheRestExtracted) {
   struct Case {
     std::string name;
     bool accepted;
-    const char *lands; // where an accepted entry lands in the work folder
+    const char *lands;  // where an accepted entry lands in the work folder
   } cases[] = {
       {"good.txt", true, "good.txt"},
       {"sub/dir/file.bin", true, "sub/dir/file.bin"},
@@ -101,15 +94,13 @@ TEST_F(ExtractArchiveTest, UnsafeNamesAreRefusedAndTheRestExtracted) {
       {"", false, nullptr},
   };
   std::vector<zb::Entry> entries;
-  for (const Case &c : cases)
-    entries.push_back(zb::File(c.name, "data of " + c.name));
+  for (const Case &c : cases) entries.push_back(zb::File(c.name, "data of " + c.name));
   app::ExtractStats stats;
   ASSERT_TRUE(Extract(zb::Build(entries), &stats));
 
   int accepted = 0;
   for (const Case &c : cases) {
-    if (!c.accepted)
-      continue;
+    if (!c.accepted) continue;
     ++accepted;
     EXPECT_EQ(ReadText(work_ + "/" + c.lands), "data of " + c.name) << c.name;
   }
@@ -117,10 +108,8 @@ TEST_F(ExtractArchiveTest, UnsafeNamesAreRefusedAndTheRestExtracted) {
   EXPECT_EQ(stats.refused, static_cast<int>(std::size(cases)) - accepted);
   EXPECT_EQ(OutsideWork(), kUntouched);
   EXPECT_FALSE(fs::exists(fs::path(rootName).parent_path()));
-  EXPECT_EQ(InsideWork(),
-            (std::set<std::string>{
-                "good.txt", "sub/", "sub/dir/", "sub/dir/file.bin", "win/",
-                "win/style/", "win/style/file.txt", "dot/", "dot/ok.txt"}));
+  EXPECT_EQ(InsideWork(), (std::set<std::string>{"good.txt", "sub/", "sub/dir/", "sub/dir/file.bin", "win/",
+                                                 "win/style/", "win/style/file.txt", "dot/", "dot/ok.txt"}));
 }
 
 TEST_F(ExtractArchiveTest, LinksAndLinkedFoldersNeverLeadOutside) {
@@ -166,8 +155,7 @@ TEST_F(ExtractArchiveTest, AttributesBecomePermissionsWithoutSetIdBits) {
       {zb::Directory("unixdir/"), true, 0},
   };
   std::vector<zb::Entry> entries;
-  for (const Case &c : cases)
-    entries.push_back(c.entry);
+  for (const Case &c : cases) entries.push_back(c.entry);
   app::ExtractStats stats;
   ASSERT_TRUE(Extract(zb::Build(entries), &stats));
   EXPECT_EQ(stats.refused, 0);
@@ -184,8 +172,7 @@ TEST_F(ExtractArchiveTest, AttributesBecomePermissionsWithoutSetIdBits) {
 
 TEST_F(ExtractArchiveTest, TimesComeFromTheExtendedStampOrTheDosTime) {
   zb::Entry stamped = zb::File("stamped", "s");
-  stamped.localExtra = std::string("\x99\x99\x02\x00xy", 6) +
-                       zb::ExtendedTimestamp(1600000000, 1500000000);
+  stamped.localExtra = std::string("\x99\x99\x02\x00xy", 6) + zb::ExtendedTimestamp(1600000000, 1500000000);
   zb::Entry dos = zb::File("dos", "d");
   ASSERT_TRUE(Extract(zb::Build({stamped, dos})));
   struct stat st {};
@@ -206,37 +193,30 @@ TEST_F(ExtractArchiveTest, TimesComeFromTheExtendedStampOrTheDosTime) {
 
 TEST_F(ExtractArchiveTest, StoredAndDeflatedDataAndAnExistingReadOnlyFile) {
   std::string big;
-  for (int i = 0; i < 100000; ++i)
-    big += static_cast<char>('a' + (i * 7919) % 26);
+  for (int i = 0; i < 100000; ++i) big += static_cast<char>('a' + (i * 7919) % 26);
   zb::Entry deflated = zb::File("deflated.bin", big);
   deflated.method = 8;
   fs::create_directories(work_);
   WriteText(work_ + "/stored.txt", "old contents");
   chmod((work_ + "/stored.txt").c_str(), 0444);
   app::ExtractStats stats;
-  ASSERT_TRUE(Extract(zb::Build({zb::File("stored.txt", "new contents"),
-                                 deflated, zb::File("empty", "")}),
-                      &stats));
+  ASSERT_TRUE(Extract(zb::Build({zb::File("stored.txt", "new contents"), deflated, zb::File("empty", "")}), &stats));
   EXPECT_EQ(stats.extracted, 3);
   EXPECT_EQ(ReadText(work_ + "/stored.txt"), "new contents");
   EXPECT_EQ(ReadText(work_ + "/deflated.bin"), big);
   EXPECT_TRUE(fs::exists(work_ + "/empty"));
   EXPECT_EQ(fs::file_size(work_ + "/empty"), 0u);
   // Extracting again replaces what the first run made, read-only or not.
-  ASSERT_TRUE(
-      Extract(zb::Build({zb::File("stored.txt", "third", 0100444)}), &stats));
+  ASSERT_TRUE(Extract(zb::Build({zb::File("stored.txt", "third", 0100444)}), &stats));
   EXPECT_EQ(ReadText(work_ + "/stored.txt"), "third");
   ASSERT_TRUE(Extract(zb::Build({zb::File("stored.txt", "fourth")}), &stats));
   EXPECT_EQ(ReadText(work_ + "/stored.txt"), "fourth");
-  EXPECT_EQ(InsideWork(),
-            (std::set<std::string>{"stored.txt", "deflated.bin", "empty"}))
-      << "no temporary left";
+  EXPECT_EQ(InsideWork(), (std::set<std::string>{"stored.txt", "deflated.bin", "empty"})) << "no temporary left";
 }
 
 TEST_F(ExtractArchiveTest, EntriesThatLieAreRefusedOneByOne) {
   const std::string zeros(4 << 20, '\0');
-  zb::Entry bomb =
-      zb::File("bomb", zeros); // 4 MiB of zeros promised as 1000 bytes
+  zb::Entry bomb = zb::File("bomb", zeros);  // 4 MiB of zeros promised as 1000 bytes
   bomb.method = 8;
   bomb.declaredSize = 1000;
   zb::Entry shortData = zb::File("short", "only this");
@@ -249,8 +229,7 @@ TEST_F(ExtractArchiveTest, EntriesThatLieAreRefusedOneByOne) {
   bzip2.method = 12;
   zb::Entry aes = zb::File("aes", "....");
   aes.method = 99;
-  std::string archive = zb::Build({bomb, shortData, badCrc, encrypted, bzip2,
-                                   aes, zb::File("fine", "fine")});
+  std::string archive = zb::Build({bomb, shortData, badCrc, encrypted, bzip2, aes, zb::File("fine", "fine")});
   app::ExtractStats stats;
   ASSERT_TRUE(Extract(archive, &stats));
   EXPECT_EQ(stats.extracted, 1);
@@ -260,8 +239,7 @@ TEST_F(ExtractArchiveTest, EntriesThatLieAreRefusedOneByOne) {
 }
 
 TEST_F(ExtractArchiveTest, ArchivesThatCannotBeOpenedOrWouldFillTheDisk) {
-  const std::string whole =
-      zb::Build({zb::File("a.txt", "aaaa"), zb::File("b.txt", "bbbb")});
+  const std::string whole = zb::Build({zb::File("a.txt", "aaaa"), zb::File("b.txt", "bbbb")});
   const struct {
     const char *what;
     std::string bytes;
@@ -275,9 +253,7 @@ TEST_F(ExtractArchiveTest, ArchivesThatCannotBeOpenedOrWouldFillTheDisk) {
     EXPECT_FALSE(Extract(c.bytes)) << c.what;
     EXPECT_TRUE(InsideWork().empty()) << c.what;
   }
-  EXPECT_FALSE(
-      app::ExtractArchive(CString(FromUtf8(top_.path() + "/missing.zip")),
-                          CString(FromUtf8(work_))));
+  EXPECT_FALSE(app::ExtractArchive(CString(FromUtf8(top_.path() + "/missing.zip")), CString(FromUtf8(work_))));
 }
 
-} // namespace
+}  // namespace

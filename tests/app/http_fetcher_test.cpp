@@ -20,10 +20,8 @@ using test_support::WriteText;
 CString Wide(const std::string &text) { return CString(FromUtf8(text)); }
 
 class HttpFetcherTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(server_.ready()) << "the test server did not start";
-  }
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.ready()) << "the test server did not start"; }
 
   UpdateServer server_;
   TempFolder folder_{"fetch"};
@@ -50,21 +48,16 @@ TEST_F(HttpFetcherTest, FetchTextTakesTheBodyUpToItsFirstZeroByte) {
     server_.Put("/doc", c.body);
     app::HttpFetcher fetcher;
     CString out = L"unchanged";
-    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out),
-              app::kFetchDone)
-        << c.what;
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out), app::kFetchDone) << c.what;
     EXPECT_EQ(out.str(), c.text) << c.what;
   }
 }
 
 TEST_F(HttpFetcherTest, ErrorStatusesAndUntrustedServersFetchNothing) {
   app::HttpFetcher fetcher;
-  for (const char *path :
-       {"/status/404/version", "/status/500/version", "/missing/version"}) {
+  for (const char *path : {"/status/404/version", "/status/500/version", "/missing/version"}) {
     CString out = L"unchanged";
-    EXPECT_EQ(fetcher.FetchText(Wide(server_.url(path)), out),
-              app::kFetchFailed)
-        << path;
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url(path)), out), app::kFetchFailed) << path;
     EXPECT_EQ(out, L"unchanged") << path;
   }
   server_.Put("/doc", "1.0.0.22");
@@ -75,24 +68,21 @@ TEST_F(HttpFetcherTest, ErrorStatusesAndUntrustedServersFetchNothing) {
     const std::string other = folder_.path() + "/other.pem";
     WriteText(other, "");
     ScopedEnv bundle("CURL_CA_BUNDLE", other);
-    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out),
-              app::kFetchFailed);
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out), app::kFetchFailed);
     EXPECT_EQ(out, L"unchanged");
   }
   {
     // SSL_CERT_FILE serves when CURL_CA_BUNDLE is not set.
     ScopedEnv noBundle("CURL_CA_BUNDLE", "");
     ScopedEnv certFile("SSL_CERT_FILE", server_.certificate());
-    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out),
-              app::kFetchDone);
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out), app::kFetchDone);
     EXPECT_EQ(out, L"1.0.0.22");
   }
 }
 
 std::string Body(size_t size) {
   std::string body;
-  for (size_t i = 0; i < size; ++i)
-    body += static_cast<char>(i * 131 % 251);
+  for (size_t i = 0; i < size; ++i) body += static_cast<char>(i * 131 % 251);
   return body;
 }
 
@@ -105,9 +95,7 @@ TEST_F(HttpFetcherTest, DownloadReportsProgressByBytesAndNeverAbove100) {
   const app::ProgressSink sink = [&](int32_t p) { seen.push_back(p); };
   // Chunks of 10240 bytes: 10 + 90 * 10240 / 25000 = 46, then 83, then 100. The
   // first 0 is not reported: it repeats the fetcher's last value.
-  ASSERT_EQ(fetcher.DownloadFile(
-                Wide(server_.url("/m27x/software///Software-1.0.0.22.zip")),
-                Wide(path), sink),
+  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/m27x/software///Software-1.0.0.22.zip")), Wide(path), sink),
             app::kFetchDone);
   EXPECT_EQ(seen, (std::vector<int32_t>{2, 8, 10, 46, 83, 100}));
   EXPECT_EQ(ReadText(path), body);
@@ -116,29 +104,22 @@ TEST_F(HttpFetcherTest, DownloadReportsProgressByBytesAndNeverAbove100) {
   // without a length there is nothing between 10 and 100.
   server_.Put("/plain.bin", body);
   seen.clear();
-  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/nolength/plain.bin")),
-                                 Wide(path), sink),
-            app::kFetchDone);
+  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/nolength/plain.bin")), Wide(path), sink), app::kFetchDone);
   EXPECT_EQ(seen, (std::vector<int32_t>{0, 2, 8, 10, 100}));
   EXPECT_EQ(ReadText(path), body);
 
   // No sink: nothing reported and the last value stays.
   fetcher.lastProgress = 55;
-  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/plain.bin")), Wide(path),
-                                 app::ProgressSink()),
-            app::kFetchDone);
+  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/plain.bin")), Wide(path), app::ProgressSink()), app::kFetchDone);
   EXPECT_EQ(fetcher.lastProgress, 55);
 
   // An empty body makes an empty file.
   server_.Put("/empty.bin", "");
   seen.clear();
-  ASSERT_EQ(
-      fetcher.DownloadFile(Wide(server_.url("/empty.bin")), Wide(path), sink),
-      app::kFetchDone);
+  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/empty.bin")), Wide(path), sink), app::kFetchDone);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
-  for (int32_t p : seen)
-    EXPECT_LE(p, 100);
+  for (int32_t p : seen) EXPECT_LE(p, 100);
 }
 
 TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
@@ -149,12 +130,10 @@ TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
   fetcher.limits.lowSpeedSeconds = 1;
   fetcher.limits.lowSpeedBytesPerSecond = 50000;
   fetcher.limits.connectTimeoutSeconds = 5;
-  for (const char *url : {"/status/404/a.zip", "/status/500/a.zip",
-                          "/missing.zip", "/stall/a.zip"}) {
+  for (const char *url : {"/status/404/a.zip", "/status/500/a.zip", "/missing.zip", "/stall/a.zip"}) {
     WriteText(path, "earlier file");
     std::vector<int32_t> seen;
-    EXPECT_EQ(fetcher.DownloadFile(Wide(server_.url(url)), Wide(path),
-                                   [&](int32_t p) { seen.push_back(p); }),
+    EXPECT_EQ(fetcher.DownloadFile(Wide(server_.url(url)), Wide(path), [&](int32_t p) { seen.push_back(p); }),
               app::kFetchFailed)
         << url;
     const bool stalled = std::string(url).rfind("/stall", 0) == 0;
@@ -165,15 +144,12 @@ TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
     } else {
       EXPECT_EQ(ReadText(path), "earlier file") << url;
     }
-    for (int32_t p : seen)
-      EXPECT_NE(p, 100) << url;
+    for (int32_t p : seen) EXPECT_NE(p, 100) << url;
   }
   // Nothing listens on the port any more once a server has gone: refused, no
   // file.
   std::filesystem::remove(path);
-  EXPECT_EQ(fetcher.DownloadFile(L"https://127.0.0.1:1/a.zip", Wide(path),
-                                 app::ProgressSink()),
-            app::kFetchFailed);
+  EXPECT_EQ(fetcher.DownloadFile(L"https://127.0.0.1:1/a.zip", Wide(path), app::ProgressSink()), app::kFetchFailed);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -182,16 +158,14 @@ TEST_F(HttpFetcherTest, ClearingKeepGoingStopsTheTransfer) {
   const std::string path = folder_.path() + "/big.bin";
   app::HttpFetcher fetcher;
   std::vector<int32_t> seen;
-  const int32_t result = fetcher.DownloadFile(Wide(server_.url("/big.bin")),
-                                              Wide(path), [&](int32_t p) {
-                                                seen.push_back(p);
-                                                if (p > 10)
-                                                  fetcher.keepGoing = false;
-                                              });
+  const int32_t result = fetcher.DownloadFile(Wide(server_.url("/big.bin")), Wide(path), [&](int32_t p) {
+    seen.push_back(p);
+    if (p > 10) fetcher.keepGoing = false;
+  });
   EXPECT_EQ(result, app::kFetchStopped);
   EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_FALSE(seen.empty());
   EXPECT_LT(seen.back(), 100);
 }
 
-} // namespace
+}  // namespace

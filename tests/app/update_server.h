@@ -18,30 +18,25 @@ extern char **environ;
 namespace test_support {
 
 class UpdateServer {
-public:
+ public:
   UpdateServer() : folder_("update-server") {
     root_ = folder_.path() + "/root";
     std::filesystem::create_directories(root_);
     int out[2];
-    if (pipe(out) != 0)
-      return;
+    if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string script = VQ_UPDATE_SERVER_SCRIPT;
     const std::string state = folder_.path();
-    const char *argv[] = {"python3", script.c_str(), "--root", root_.c_str(),
-                          "--state", state.c_str(),  nullptr};
-    if (posix_spawnp(&pid_, "python3", &actions, nullptr,
-                     const_cast<char **>(argv), environ) != 0)
-      pid_ = -1;
+    const char *argv[] = {"python3", script.c_str(), "--root", root_.c_str(), "--state", state.c_str(), nullptr};
+    if (posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char **>(argv), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string line;
     char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-      line += c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
     close(out[0]);
     char cert[4096] = {};
     if (std::sscanf(line.c_str(), "READY %d %4095s", &port_, cert) == 2) {
@@ -59,9 +54,7 @@ public:
 
   bool ready() const { return port_ > 0; }
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-  std::string url(const std::string &path) const {
-    return "https://" + host() + path;
-  }
+  std::string url(const std::string &path) const { return "https://" + host() + path; }
   const std::string &certificate() const { return certificate_; }
   // Places `contents` at `path` (below the served root), making folders as
   // needed.
@@ -70,11 +63,9 @@ public:
     std::filesystem::create_directories(file.parent_path());
     WriteText(file.string(), contents);
   }
-  void Remove(const std::string &path) const {
-    std::filesystem::remove(root_ + path);
-  }
+  void Remove(const std::string &path) const { std::filesystem::remove(root_ + path); }
 
-private:
+ private:
   TempFolder folder_;
   std::string root_;
   pid_t pid_ = -1;
@@ -85,4 +76,4 @@ private:
   std::unique_ptr<ScopedEnv> bundle_;
 };
 
-} // namespace test_support
+}  // namespace test_support

@@ -35,8 +35,7 @@ TEST(VersionCompare, SplitAndCompare) {
   };
   for (const auto &c : splits) {
     std::vector<std::wstring> got;
-    for (const CString &piece : app::SplitString(c.s, L"."))
-      got.push_back(piece.str());
+    for (const CString &piece : app::SplitString(c.s, L".")) got.push_back(piece.str());
     EXPECT_EQ(got, c.pieces) << ToUtf8(c.s);
   }
   const struct {
@@ -44,18 +43,16 @@ TEST(VersionCompare, SplitAndCompare) {
     const wchar_t *b;
     int32_t result;
   } compares[] = {
-      {L"1.0.0.21", L"1.0.0.21", 0},     {L"1.0.0.21", L"1.0.0.22", 1},
-      {L"1.0.0.21", L"1.0.1.0", 1},      {L"1.0.0.21", L"1.0.0.20", -1},
-      {L"1.0.0.21", L"0.9.9.99", -1},    {L"1.0.0.21", L"1.0.1", 2},
-      {L"1.0.0.21", L"01.0.0.021", 0},   {L"1.0.0.21", L"1.0.0.2a", -1},
-      {L"1.0.0.21", L"1.0.0.22\r\n", 1}, {L"1.0.0.21", L"1.0.0.21.", 2},
+      {L"1.0.0.21", L"1.0.0.21", 0},   {L"1.0.0.21", L"1.0.0.22", 1},  {L"1.0.0.21", L"1.0.1.0", 1},
+      {L"1.0.0.21", L"1.0.0.20", -1},  {L"1.0.0.21", L"0.9.9.99", -1}, {L"1.0.0.21", L"1.0.1", 2},
+      {L"1.0.0.21", L"01.0.0.021", 0}, {L"1.0.0.21", L"1.0.0.2a", -1}, {L"1.0.0.21", L"1.0.0.22\r\n", 1},
+      {L"1.0.0.21", L"1.0.0.21.", 2},
   };
-  for (const auto &c : compares)
-    EXPECT_EQ(app::CompareVersions(c.a, c.b), c.result) << ToUtf8(c.b);
+  for (const auto &c : compares) EXPECT_EQ(app::CompareVersions(c.a, c.b), c.result) << ToUtf8(c.b);
 }
 
 class VersionCheckTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(server_.ready()) << "the test server did not start";
     state_ = app::UpdateState::ForHost(CString(FromUtf8(server_.host())));
@@ -63,8 +60,7 @@ protected:
 
   Posted CheckSoftware(int32_t code) {
     Posted posted;
-    app::CheckSoftwareVersion(
-        state_, code, [&](int32_t w, int32_t l) { posted.emplace_back(w, l); });
+    app::CheckSoftwareVersion(state_, code, [&](int32_t w, int32_t l) { posted.emplace_back(w, l); });
     return posted;
   }
   Posted CheckFirmware(int32_t code, std::optional<int> cooler) {
@@ -72,8 +68,7 @@ protected:
     app::CheckFirmwareVersion(
         state_, code,
         [&](int &version) {
-          if (cooler)
-            version = *cooler;
+          if (cooler) version = *cooler;
           return cooler.has_value();
         },
         [&](int32_t w, int32_t l) { posted.emplace_back(w, l); });
@@ -89,9 +84,9 @@ TEST_F(VersionCheckTest, SoftwareDocuments) {
   const Posted kLatest = {{1, 0}};
   const Posted kNewer = {{1, 1}};
   const struct {
-    std::optional<std::string> body; // none: no document on the server (404)
-    Posted always;                   // task code 3
-    Posted silent;                   // task code 5
+    std::optional<std::string> body;  // none: no document on the server (404)
+    Posted always;                    // task code 3
+    Posted silent;                    // task code 5
     const wchar_t *latest;
   } cases[] = {
       {"1.0.0.21", kLatest, kNone, L"1.0.0.21"},
@@ -106,10 +101,9 @@ TEST_F(VersionCheckTest, SoftwareDocuments) {
        "1.0.0.22",
        kLatest, kNone,
        L"\xFEFF"
-       L"1.0.0.22"}, // the mark hides the first 1
+       L"1.0.0.22"},  // the mark hides the first 1
       {std::string("1.0.0.22\0junk", 13), kNewer, kNewer, L"1.0.0.22"},
-      {"1.0.0.22\r\n\r\n", kNone, kNone,
-       L"previous"}, // 12 units: not a version document
+      {"1.0.0.22\r\n\r\n", kNone, kNone, L"previous"},  // 12 units: not a version document
       {"<html>error</html>", kNone, kNone, L"previous"},
       {"", kNone, kNone, L"previous"},
       {std::nullopt, kNone, kNone, L"previous"},
@@ -120,14 +114,11 @@ TEST_F(VersionCheckTest, SoftwareDocuments) {
       server_.Put("/m27x/software/version", *c.body);
     else
       server_.Remove("/m27x/software/version");
-    for (int32_t code :
-         {app::TASK_CHECK_SOFTWARE, app::TASK_CHECK_SOFTWARE_SILENT}) {
+    for (int32_t code : {app::TASK_CHECK_SOFTWARE, app::TASK_CHECK_SOFTWARE_SILENT}) {
       state_.latestSoftwareVersion = L"previous";
-      EXPECT_EQ(CheckSoftware(code),
-                code == app::TASK_CHECK_SOFTWARE ? c.always : c.silent)
+      EXPECT_EQ(CheckSoftware(code), code == app::TASK_CHECK_SOFTWARE ? c.always : c.silent)
           << what << " code " << code;
-      EXPECT_EQ(state_.latestSoftwareVersion.str(), std::wstring(c.latest))
-          << what << " code " << code;
+      EXPECT_EQ(state_.latestSoftwareVersion.str(), std::wstring(c.latest)) << what << " code " << code;
     }
   }
 }
@@ -139,51 +130,42 @@ TEST_F(VersionCheckTest, FirmwareDocumentsAgainstTheCooler) {
   const struct {
     const char *body;
     std::optional<int> cooler;
-    Posted always; // task code 4
-    Posted silent; // task code 6
+    Posted always;  // task code 4
+    Posted silent;  // task code 6
   } cases[] = {
-      {"106", 0x0105, kNewer, kNewer},
-      {"106", 0x0106, kLatest, kNone},
-      {"106", 0x0107, kLatest, kNone},
-      {"106", std::nullopt, kLatest, kNone}, // no cooler
-      {"1", 0xFD00, kNewer, kNewer}, // an unreadable answer: "fd00" reads as 0
-      {"110", 0x010A, kNewer, kNewer}, // 0x010A reads as 10
-      {"106\r\n", 0x0105, kNewer, kNewer},
-      {"12345678901", 0x0105, kNone, kNone}, // 11 units
+      {"106", 0x0105, kNewer, kNewer},     {"106", 0x0106, kLatest, kNone},
+      {"106", 0x0107, kLatest, kNone},     {"106", std::nullopt, kLatest, kNone},  // no cooler
+      {"1", 0xFD00, kNewer, kNewer},    // an unreadable answer: "fd00" reads as 0
+      {"110", 0x010A, kNewer, kNewer},  // 0x010A reads as 10
+      {"106\r\n", 0x0105, kNewer, kNewer}, {"12345678901", 0x0105, kNone, kNone},  // 11 units
       {nullptr, 0x0105, kNone, kNone},
   };
   for (const auto &c : cases) {
-    const std::string what =
-        std::string(c.body ? c.body : "(none)") + " cooler " +
-        (c.cooler ? std::to_string(*c.cooler) : std::string("none"));
+    const std::string what = std::string(c.body ? c.body : "(none)") + " cooler " +
+                             (c.cooler ? std::to_string(*c.cooler) : std::string("none"));
     if (c.body)
       server_.Put("/m27x/firmware/version", c.body);
     else
       server_.Remove("/m27x/firmware/version");
-    for (int32_t code :
-         {app::TASK_CHECK_FIRMWARE, app::TASK_CHECK_FIRMWARE_SILENT}) {
+    for (int32_t code : {app::TASK_CHECK_FIRMWARE, app::TASK_CHECK_FIRMWARE_SILENT}) {
       state_.latestFirmwareVersion = L"previous";
-      EXPECT_EQ(CheckFirmware(code, c.cooler),
-                code == app::TASK_CHECK_FIRMWARE ? c.always : c.silent)
+      EXPECT_EQ(CheckFirmware(code, c.cooler), code == app::TASK_CHECK_FIRMWARE ? c.always : c.silent)
           << what << " code " << code;
       // Emptied at the start of every firmware check, so a refused document
       // leaves it empty.
-      EXPECT_EQ(state_.latestFirmwareVersion.str(),
-                c.always.empty() ? std::wstring() : FromUtf8(c.body))
-          << what;
+      EXPECT_EQ(state_.latestFirmwareVersion.str(), c.always.empty() ? std::wstring() : FromUtf8(c.body)) << what;
     }
   }
 }
 
 class UpdateSettingsTest : public ::testing::Test {
-protected:
+ protected:
   TempFolder folder_{"update-settings"};
   ScopedEnv env_{"XDG_CONFIG_HOME", folder_.path()};
 };
 
 TEST_F(UpdateSettingsTest, HostAndSilentChecksComeFromTheSettings) {
-  EXPECT_EQ(app::UpdateHost(), CString(FromUtf8(VQ_UPDATE_HOST)))
-      << "nothing stored: the built-in host";
+  EXPECT_EQ(app::UpdateHost(), CString(FromUtf8(VQ_UPDATE_HOST))) << "nothing stored: the built-in host";
   EXPECT_TRUE(app::SilentChecksEnabled());
   platform::SettingsKey key;
   ASSERT_EQ(key.Create(app::kAppTitle), platform::ERROR_SUCCESS);
@@ -192,10 +174,8 @@ TEST_F(UpdateSettingsTest, HostAndSilentChecksComeFromTheSettings) {
   EXPECT_EQ(app::UpdateHost(), L"mirror.example.org:8443");
   EXPECT_FALSE(app::SilentChecksEnabled());
   const app::UpdateState state = app::UpdateState::ForHost(app::UpdateHost());
-  EXPECT_EQ(state.softwareBaseUrl.str(),
-            L"https://mirror.example.org:8443/m27x/software/");
-  EXPECT_EQ(state.firmwareBaseUrl.str(),
-            L"https://mirror.example.org:8443/m27x/firmware/");
+  EXPECT_EQ(state.softwareBaseUrl.str(), L"https://mirror.example.org:8443/m27x/software/");
+  EXPECT_EQ(state.firmwareBaseUrl.str(), L"https://mirror.example.org:8443/m27x/firmware/");
   EXPECT_EQ(state.currentVersion.str(), L"1.0.0.21");
   // A host edited into the file by hand that is no host falls back to the
   // built-in one.
@@ -231,10 +211,9 @@ TEST(UpdateSettings, CommandLineAcceptsOnlyValidValues) {
   };
   for (const auto &c : cases) {
     std::string error;
-    EXPECT_EQ(app::ValidateSetting(c.name, c.value, &error), c.valid)
-        << c.name << "=" << c.value;
+    EXPECT_EQ(app::ValidateSetting(c.name, c.value, &error), c.valid) << c.name << "=" << c.value;
     EXPECT_EQ(error.empty(), c.valid) << c.name << "=" << c.value;
   }
 }
 
-} // namespace
+}  // namespace

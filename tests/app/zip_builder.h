@@ -14,17 +14,15 @@ namespace zip_builder {
 
 struct Entry {
   std::string name;
-  std::string data; // the uncompressed contents
-  uint16_t method =
-      0; // 0 stored, 8 deflated; anything else stores the bytes as they are
-  uint8_t host = 3; // high byte of "version made by": 0 MS-DOS, 3 Unix
+  std::string data;     // the uncompressed contents
+  uint16_t method = 0;  // 0 stored, 8 deflated; anything else stores the bytes as they are
+  uint8_t host = 3;     // high byte of "version made by": 0 MS-DOS, 3 Unix
   uint32_t external = 0100644u << 16;
   uint16_t flags = 0;
-  uint16_t dosDate = (40 << 9) | (1 << 5) | 2;   // 2020-01-02
-  uint16_t dosTime = (12 << 11) | (30 << 5) | 5; // 12:30:10
+  uint16_t dosDate = (40 << 9) | (1 << 5) | 2;    // 2020-01-02
+  uint16_t dosTime = (12 << 11) | (30 << 5) | 5;  // 12:30:10
   std::string localExtra;
-  std::optional<uint32_t>
-      declaredSize; // written in both headers instead of the real size
+  std::optional<uint32_t> declaredSize;  // written in both headers instead of the real size
   std::optional<uint32_t> declaredCrc;
 };
 
@@ -54,8 +52,7 @@ inline Entry DosEntry(std::string name, std::string data, uint32_t attributes) {
 inline std::string ExtendedTimestamp(uint32_t modified, uint32_t accessed) {
   std::string block = {'U', 'T', 9, 0, 3};
   for (uint32_t v : {modified, accessed})
-    for (int i = 0; i < 4; ++i)
-      block += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) block += static_cast<char>((v >> (8 * i)) & 0xFF);
   return block;
 }
 
@@ -74,7 +71,7 @@ inline std::string Deflate(const std::string &data) {
 }
 
 class Writer {
-public:
+ public:
   void u16(std::string &to, uint32_t v) {
     to += static_cast<char>(v & 0xFF);
     to += static_cast<char>((v >> 8) & 0xFF);
@@ -91,13 +88,10 @@ inline std::string Build(const std::vector<Entry> &entries) {
   std::string out, central;
   for (const Entry &e : entries) {
     const std::string stored = e.method == 8 ? Deflate(e.data) : e.data;
-    const uint32_t crc =
-        e.declaredCrc ? *e.declaredCrc
-                      : static_cast<uint32_t>(crc32(
-                            0, reinterpret_cast<const Bytef *>(e.data.data()),
-                            static_cast<uInt>(e.data.size())));
-    const uint32_t size =
-        e.declaredSize ? *e.declaredSize : static_cast<uint32_t>(e.data.size());
+    const uint32_t crc = e.declaredCrc ? *e.declaredCrc
+                                       : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(e.data.data()),
+                                                                     static_cast<uInt>(e.data.size())));
+    const uint32_t size = e.declaredSize ? *e.declaredSize : static_cast<uint32_t>(e.data.size());
     const uint32_t offset = static_cast<uint32_t>(out.size());
     w.u32(out, 0x04034b50);
     w.u16(out, 20);
@@ -123,10 +117,10 @@ inline std::string Build(const std::vector<Entry> &entries) {
     w.u32(central, static_cast<uint32_t>(stored.size()));
     w.u32(central, size);
     w.u16(central, static_cast<uint32_t>(e.name.size()));
-    w.u16(central, 0); // extra
-    w.u16(central, 0); // comment
-    w.u16(central, 0); // disk
-    w.u16(central, 0); // internal attributes
+    w.u16(central, 0);  // extra
+    w.u16(central, 0);  // comment
+    w.u16(central, 0);  // disk
+    w.u16(central, 0);  // internal attributes
     w.u32(central, e.external);
     w.u32(central, offset);
     central += e.name;
@@ -156,4 +150,4 @@ inline std::string DiskFiller(int copies, uint32_t size) {
   return Build(entries);
 }
 
-} // namespace zip_builder
+}  // namespace zip_builder
