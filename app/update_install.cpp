@@ -140,16 +140,16 @@ CString InstallFailureText(InstallOutcome outcome) {
   return CString();
 }
 
-InstallOutcome RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
-                              const ProgressSink &progress, const std::function<void(const CString &)> &tellUser,
-                              const std::function<void()> &endProgram) {
+InstallResult RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
+                             const ProgressSink &progress, const std::function<void(const CString &)> &tellUser,
+                             const std::function<void()> &endProgram) {
   const InstallResult result = InstallUpdate(state, taskCode, fetcher, GetWorkFolder(), progress);
   if (result.outcome == InstallOutcome::kLaunched) {
     endProgram();
   } else if (tellUser) {
     tellUser(InstallFailureText(result.outcome));
   }
-  return result.outcome;
+  return result;
 }
 
 }  // namespace app

@@ -47,8 +47,8 @@ CString InstallFailureText(InstallOutcome outcome);
 // The task body for codes 7 and 8: installs in GetWorkFolder(); after a launch
 // calls `endProgram` (exit status 0), otherwise tells the user and the program
 // goes on.
-InstallOutcome RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
-                              const ProgressSink &progress, const std::function<void(const CString &)> &tellUser,
-                              const std::function<void()> &endProgram);
+InstallResult RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
+                             const ProgressSink &progress, const std::function<void(const CString &)> &tellUser,
+                             const std::function<void()> &endProgram);
 
 }  // namespace app
