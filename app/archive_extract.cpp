@@ -32,10 +32,10 @@ class Descriptor {
   ~Descriptor() {
     if (fd_ >= 0) close(fd_);
   }
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  Descriptor(Descriptor &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor &operator=(Descriptor &&other) noexcept {
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor& operator=(Descriptor&& other) noexcept {
     std::swap(fd_, other.fd_);
     return *this;
   }
@@ -62,7 +62,7 @@ struct EntryPlan {
 // drive letters, any ".." step, and names with nothing left once empty and "."
 // steps are dropped. Both "/" and
 // "\" separate, since archives made on Windows use the latter.
-bool SafeComponents(const std::string &name, std::vector<std::string> *parts) {
+bool SafeComponents(const std::string& name, std::vector<std::string>* parts) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
   if (name.size() >= 2 && name[1] == ':') return false;
   size_t start = 0;
@@ -79,7 +79,7 @@ bool SafeComponents(const std::string &name, std::vector<std::string> *parts) {
 
 bool IsDosHost(unsigned host) { return host == 0 || host == 7 || host == 11 || host == 14; }
 
-timespec DosTime(const tm_unz &dos) {
+timespec DosTime(const tm_unz& dos) {
   std::tm local{};
   local.tm_year = static_cast<int>(dos.tm_year) - 1900;
   local.tm_mon = static_cast<int>(dos.tm_mon);
@@ -94,7 +94,7 @@ timespec DosTime(const tm_unz &dos) {
 
 // False for entries that are neither a file nor a directory (links, devices,
 // pipes).
-bool PlanEntry(const std::string &name, const unz_file_info64 &info, EntryPlan *plan) {
+bool PlanEntry(const std::string& name, const unz_file_info64& info, EntryPlan* plan) {
   if (!SafeComponents(name, &plan->parts)) return false;
   const unsigned host = static_cast<unsigned>(info.version >> 8) & 0xFF;
   const uint32_t external = static_cast<uint32_t>(info.external_fa);
@@ -125,7 +125,7 @@ bool PlanEntry(const std::string &name, const unz_file_info64 &info, EntryPlan *
 
 // The extended-timestamp block of a local extra field replaces the MS-DOS times
 // it carries.
-void ApplyExtendedTimestamps(const unsigned char *extra, size_t size, EntryPlan *plan) {
+void ApplyExtendedTimestamps(const unsigned char* extra, size_t size, EntryPlan* plan) {
   size_t at = 0;
   while (at + 4 <= size) {
     const unsigned tag = extra[at] | extra[at + 1] << 8;
@@ -135,7 +135,7 @@ void ApplyExtendedTimestamps(const unsigned char *extra, size_t size, EntryPlan 
     if (tag == kExtendedTimestampTag && length >= 1) {
       const unsigned flags = extra[data];
       size_t field = data + 1;
-      auto next = [&](timespec *into) {
+      auto next = [&](timespec* into) {
         if (field + 4 > data + length) return false;
         const uint32_t seconds = extra[field] | extra[field + 1] << 8 | extra[field + 2] << 16 |
                                  static_cast<uint32_t>(extra[field + 3]) << 24;
@@ -154,12 +154,12 @@ void ApplyExtendedTimestamps(const unsigned char *extra, size_t size, EntryPlan 
 // Opens (making it first when `create`) the directory `name` inside `parent`,
 // never through a symbolic link, so that nothing planted in the folder can lead
 // outside it.
-Descriptor OpenChildDirectory(int parent, const std::string &name) {
+Descriptor OpenChildDirectory(int parent, const std::string& name) {
   if (mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) return Descriptor();
   return Descriptor(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-bool WriteAll(int fd, const char *data, size_t size) {
+bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t w = write(fd, data, size);
     if (w < 0 && errno == EINTR) continue;
@@ -173,7 +173,7 @@ bool WriteAll(int fd, const char *data, size_t size) {
 // Reads the current entry to a temporary file in `directory` and renames it
 // over `name`, which also replaces a read-only file of that name; a failing
 // entry leaves the old file alone.
-bool ExtractFile(unzFile archive, int directory, const std::string &name, const unz_file_info64 &info, EntryPlan *plan,
+bool ExtractFile(unzFile archive, int directory, const std::string& name, const unz_file_info64& info, EntryPlan* plan,
                  uLong index) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
   std::vector<unsigned char> extra(65536);
@@ -245,7 +245,7 @@ bool FitsOnDisk(unzFile archive, int base) {
 
 }  // namespace
 
-bool ExtractArchive(const CString &archivePath, const CString &folder, ExtractStats *stats) {
+bool ExtractArchive(const CString& archivePath, const CString& folder, ExtractStats* stats) {
   ExtractStats counted;
   unzFile archive = unzOpen64(ToUtf8(archivePath.str()).c_str());
   if (!archive) return false;

@@ -17,6 +17,6 @@ struct ExtractStats {
 // on. False when the archive cannot be opened as a zip, or when its entries
 // together would not fit on the folder's file system (nothing is extracted
 // then).
-bool ExtractArchive(const CString &archivePath, const CString &folder, ExtractStats *stats = nullptr);
+bool ExtractArchive(const CString& archivePath, const CString& folder, ExtractStats* stats = nullptr);
 
 }  // namespace app

@@ -13,7 +13,7 @@ namespace app {
 
 namespace {
 
-constexpr const char *kUserAgent = "IIC2.0/PC 5.5.0000";
+constexpr const char* kUserAgent = "IIC2.0/PC 5.5.0000";
 // Version documents are a few bytes; anything this long is not one.
 constexpr size_t kMaxTextBody = 1 << 20;
 
@@ -21,27 +21,27 @@ constexpr size_t kMaxTextBody = 1 << 20;
 // may be shorter), so that progress steps do not depend on how the network
 // happened to split the body.
 struct Transfer {
-  HttpFetcher *fetcher = nullptr;
+  HttpFetcher* fetcher = nullptr;
   std::string pending;
   // Takes one chunk; false aborts the transfer.
-  bool (*deliver)(Transfer &transfer, const char *data, size_t size) = nullptr;
+  bool (*deliver)(Transfer& transfer, const char* data, size_t size) = nullptr;
   bool stopped = false;  // aborted because keepGoing was cleared
   bool failed = false;   // aborted because the output could not take the data
 
   // Text mode.
   std::string text;
   // File mode.
-  CURL *curl = nullptr;
+  CURL* curl = nullptr;
   std::string path;
   int fd = -1;
   int64_t length = -1;  // from Content-Length; -1 unknown
   int64_t received = 0;
-  const ProgressSink *progress = nullptr;
-  void (*report)(Transfer &transfer, int32_t value) = nullptr;
+  const ProgressSink* progress = nullptr;
+  void (*report)(Transfer& transfer, int32_t value) = nullptr;
 };
 
-size_t OnBody(char *data, size_t size, size_t count, void *user) {
-  auto &t = *static_cast<Transfer *>(user);
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
   const size_t n = size * count;
   size_t used = 0;
   while (used < n) {
@@ -56,7 +56,7 @@ size_t OnBody(char *data, size_t size, size_t count, void *user) {
   return n;
 }
 
-bool DeliverText(Transfer &t, const char *data, size_t size) {
+bool DeliverText(Transfer& t, const char* data, size_t size) {
   if (t.text.size() + size > kMaxTextBody) {
     t.failed = true;
     return false;
@@ -72,7 +72,7 @@ bool DeliverText(Transfer &t, const char *data, size_t size) {
 // Creates the download's file once the server has answered with a success
 // status: an error answer or an unreachable server leaves an older file of that
 // name alone.
-bool OpenDownloadFile(Transfer &t) {
+bool OpenDownloadFile(Transfer& t) {
   if (t.fd >= 0) return true;
   t.report(t, 8);
   unlink(t.path.c_str());
@@ -88,7 +88,7 @@ bool OpenDownloadFile(Transfer &t) {
   return true;
 }
 
-bool DeliverFile(Transfer &t, const char *data, size_t size) {
+bool DeliverFile(Transfer& t, const char* data, size_t size) {
   if (!OpenDownloadFile(t)) return false;
   for (size_t written = 0; written < size;) {
     const ssize_t w = write(t.fd, data + written, size - written);
@@ -114,8 +114,8 @@ bool DeliverFile(Transfer &t, const char *data, size_t size) {
 // anywhere, the proxy from the environment (libcurl's own reading of
 // http_proxy, https_proxy, no_proxy), certificates checked, and limits that end
 // a connection that hangs.
-CURL *OpenRequest(const CString &url, const FetchLimits &limits, curl_slist *headers, Transfer *transfer) {
-  CURL *curl = curl_easy_init();
+CURL* OpenRequest(const CString& url, const FetchLimits& limits, curl_slist* headers, Transfer* transfer) {
+  CURL* curl = curl_easy_init();
   if (!curl) return nullptr;
   curl_easy_setopt(curl, CURLOPT_URL, ToUtf8(url.str()).c_str());
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
@@ -129,8 +129,8 @@ CURL *OpenRequest(const CString &url, const FetchLimits &limits, curl_slist *hea
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   // libcurl reads neither variable itself; the curl tool's order is kept.
-  for (const char *name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
-    const char *bundle = std::getenv(name);
+  for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
+    const char* bundle = std::getenv(name);
     if (bundle && *bundle) {
       curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
       break;
@@ -144,8 +144,8 @@ CURL *OpenRequest(const CString &url, const FetchLimits &limits, curl_slist *hea
   return curl;
 }
 
-curl_slist *RequestHeaders() {
-  curl_slist *headers = curl_slist_append(nullptr, "Accept: */*");
+curl_slist* RequestHeaders() {
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
   if (headers) headers = curl_slist_append(headers, "Pragma: no-cache");
   if (headers) headers = curl_slist_append(headers, "Cache-Control: no-cache");
   return headers;
@@ -153,13 +153,13 @@ curl_slist *RequestHeaders() {
 
 }  // namespace
 
-int32_t HttpFetcher::FetchText(const CString &url, CString &out) {
+int32_t HttpFetcher::FetchText(const CString& url, CString& out) {
   keepGoing = true;
   Transfer t;
   t.fetcher = this;
   t.deliver = DeliverText;
-  curl_slist *headers = RequestHeaders();
-  CURL *curl = headers ? OpenRequest(url, limits, headers, &t) : nullptr;
+  curl_slist* headers = RequestHeaders();
+  CURL* curl = headers ? OpenRequest(url, limits, headers, &t) : nullptr;
   if (!curl) {
     curl_slist_free_all(headers);
     return kFetchNoHandle;
@@ -175,13 +175,13 @@ int32_t HttpFetcher::FetchText(const CString &url, CString &out) {
   return t.stopped || !keepGoing ? kFetchStopped : kFetchDone;
 }
 
-void HttpFetcher::Report(const ProgressSink &progress, int32_t value) {
+void HttpFetcher::Report(const ProgressSink& progress, int32_t value) {
   if (!progress || value == lastProgress) return;
   lastProgress = value;
   progress(value);
 }
 
-int32_t HttpFetcher::DownloadFile(const CString &url, const CString &path, const ProgressSink &progress) {
+int32_t HttpFetcher::DownloadFile(const CString& url, const CString& path, const ProgressSink& progress) {
   keepGoing = true;
   Report(progress, 0);
   Transfer t;
@@ -189,9 +189,9 @@ int32_t HttpFetcher::DownloadFile(const CString &url, const CString &path, const
   t.deliver = DeliverFile;
   t.path = ToUtf8(path.str());
   t.progress = &progress;
-  t.report = [](Transfer &transfer, int32_t value) { transfer.fetcher->Report(*transfer.progress, value); };
-  curl_slist *headers = RequestHeaders();
-  CURL *curl = headers ? OpenRequest(url, limits, headers, &t) : nullptr;
+  t.report = [](Transfer& transfer, int32_t value) { transfer.fetcher->Report(*transfer.progress, value); };
+  curl_slist* headers = RequestHeaders();
+  CURL* curl = headers ? OpenRequest(url, limits, headers, &t) : nullptr;
   if (!curl) {
     curl_slist_free_all(headers);
     return kFetchNoHandle;

@@ -35,20 +35,20 @@ class HttpFetcher {
   // The body of `url`, taken as UTF-8 up to its first zero byte, into `out`.
   // `out` is left unchanged unless the result is kFetchDone (or kFetchStopped,
   // with what was read).
-  int32_t FetchText(const CString &url, CString &out);
+  int32_t FetchText(const CString& url, CString& out);
   // Writes the body of `url` to `path`. The file is created only once the
   // server has answered with a success status; a transfer that fails part-way
   // removes it again, so a file at `path` after kFetchDone is the whole body.
   // Progress goes to `progress` (may be empty): 0, 2, 8, 10, then 10 + 90 *
   // bytes / length after each chunk, never above 100, and a final 100.
-  int32_t DownloadFile(const CString &url, const CString &path, const ProgressSink &progress);
+  int32_t DownloadFile(const CString& url, const CString& path, const ProgressSink& progress);
 
   bool keepGoing = false;
   int32_t lastProgress = 0;  // the last value reported; repeats are not reported
   FetchLimits limits;
 
  private:
-  void Report(const ProgressSink &progress, int32_t value);
+  void Report(const ProgressSink& progress, int32_t value);
 };
 
 }  // namespace app

@@ -17,18 +17,18 @@ namespace {
 std::string DataHome() {
   // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory
   // rules say.
-  const char *data = std::getenv("XDG_DATA_HOME");
+  const char* data = std::getenv("XDG_DATA_HOME");
   if (data && data[0] == '/') return data;
-  const char *home = std::getenv("HOME");
+  const char* home = std::getenv("HOME");
   std::string base = home && home[0] == '/' ? home : "";
   if (base.empty()) {
-    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
       base = entry->pw_dir;
   }
   return base.empty() ? std::string() : base + "/.local/share";
 }
 
-bool IsDirectory(const std::string &path) {
+bool IsDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -48,7 +48,7 @@ CString GetWorkFolder() {
   return folder.IsEmpty() ? folder : folder + L"temp/";
 }
 
-bool EnsureDirectoryTree(const CString &path) {
+bool EnsureDirectoryTree(const CString& path) {
   const std::string target = ToUtf8(path.str());
   if (target.empty()) return false;
   if (IsDirectory(target)) return true;

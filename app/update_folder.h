@@ -15,6 +15,6 @@ CString GetUpdateFolder();
 CString GetWorkFolder();
 // Makes `path` and every missing parent (mode 0700); true when it is a
 // directory afterwards.
-bool EnsureDirectoryTree(const CString &path);
+bool EnsureDirectoryTree(const CString& path);
 
 }  // namespace app

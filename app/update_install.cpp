@@ -13,14 +13,14 @@
 #include "app/update_folder.h"
 #include "platform/base/report.h"
 
-extern char **environ;
+extern char** environ;
 
 namespace app {
 
 namespace {
 
 // The version comes from the server: it may only make a plain file name.
-bool IsSafeVersion(const CString &version) {
+bool IsSafeVersion(const CString& version) {
   if (version.IsEmpty()) return false;
   for (wchar_t c : version.str()) {
     const bool ok = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'.' ||
@@ -30,7 +30,7 @@ bool IsSafeVersion(const CString &version) {
   return true;
 }
 
-bool IsRegularFile(const std::string &path) {
+bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -38,7 +38,7 @@ bool IsRegularFile(const std::string &path) {
 // Starts `program` in `folder` in a session of its own, with no arguments,
 // standard input from /dev/null and the default signal set-up, so that it
 // outlives this program.
-pid_t StartDetached(const std::string &program, const std::string &folder) {
+pid_t StartDetached(const std::string& program, const std::string& folder) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -51,7 +51,7 @@ pid_t StartDetached(const std::string &program, const std::string &folder) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
@@ -66,24 +66,24 @@ pid_t StartDetached(const std::string &program, const std::string &folder) {
 
 }  // namespace
 
-CString ArchiveName(int32_t taskCode, const CString &version) {
+CString ArchiveName(int32_t taskCode, const CString& version) {
   CString name;
   name.Format(taskCode == TASK_INSTALL_FIRMWARE ? L"FirmwareUpdateTool-%s.zip" : L"Software-%s.zip",
               version.GetString());
   return name;
 }
 
-CString InstallerName(int32_t taskCode, const CString &version) {
+CString InstallerName(int32_t taskCode, const CString& version) {
   CString name;
   name.Format(taskCode == TASK_INSTALL_FIRMWARE ? L"FirmwareUpdateTool-%s" : L"Software-%s", version.GetString());
   return name;
 }
 
-InstallResult InstallUpdate(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher, const CString &workFolder,
-                            const ProgressSink &progress) {
+InstallResult InstallUpdate(const UpdateState& state, int32_t taskCode, HttpFetcher& fetcher, const CString& workFolder,
+                            const ProgressSink& progress) {
   InstallResult result;
   const bool firmware = taskCode == TASK_INSTALL_FIRMWARE;
-  const CString &version = firmware ? state.latestFirmwareVersion : state.latestSoftwareVersion;
+  const CString& version = firmware ? state.latestFirmwareVersion : state.latestSoftwareVersion;
   if (!IsSafeVersion(version) || workFolder.IsEmpty()) {
     result.outcome = InstallOutcome::kBadVersion;
     return result;
@@ -140,9 +140,9 @@ CString InstallFailureText(InstallOutcome outcome) {
   return CString();
 }
 
-InstallResult RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
-                             const ProgressSink &progress, const std::function<void(const CString &)> &tellUser,
-                             const std::function<void()> &endProgram) {
+InstallResult RunInstallTask(const UpdateState& state, int32_t taskCode, HttpFetcher& fetcher,
+                             const ProgressSink& progress, const std::function<void(const CString&)>& tellUser,
+                             const std::function<void()>& endProgram) {
   const InstallResult result = InstallUpdate(state, taskCode, fetcher, GetWorkFolder(), progress);
   if (result.outcome == InstallOutcome::kLaunched) {
     endProgram();

@@ -31,15 +31,15 @@ struct InstallResult {
 
 // "Software-%s.zip" / "FirmwareUpdateTool-%s.zip" and the installer names
 // without ".zip", for task code 7 or 8 and `version`.
-CString ArchiveName(int32_t taskCode, const CString &version);
-CString InstallerName(int32_t taskCode, const CString &version);
+CString ArchiveName(int32_t taskCode, const CString& version);
+CString InstallerName(int32_t taskCode, const CString& version);
 
 // Downloads the archive of task code 7 (software) or 8 (firmware) into
 // `workFolder`, extracts it there and starts the installer it holds, detached,
 // in `workFolder`, with no arguments. An installer left from an earlier update
 // is removed first, so only one this archive produced is ever started.
-InstallResult InstallUpdate(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher, const CString &workFolder,
-                            const ProgressSink &progress);
+InstallResult InstallUpdate(const UpdateState& state, int32_t taskCode, HttpFetcher& fetcher, const CString& workFolder,
+                            const ProgressSink& progress);
 
 // What the user is told when an update could not be installed.
 CString InstallFailureText(InstallOutcome outcome);
@@ -47,8 +47,8 @@ CString InstallFailureText(InstallOutcome outcome);
 // The task body for codes 7 and 8: installs in GetWorkFolder(); after a launch
 // calls `endProgram` (exit status 0), otherwise tells the user and the program
 // goes on.
-InstallResult RunInstallTask(const UpdateState &state, int32_t taskCode, HttpFetcher &fetcher,
-                             const ProgressSink &progress, const std::function<void(const CString &)> &tellUser,
-                             const std::function<void()> &endProgram);
+InstallResult RunInstallTask(const UpdateState& state, int32_t taskCode, HttpFetcher& fetcher,
+                             const ProgressSink& progress, const std::function<void(const CString&)>& tellUser,
+                             const std::function<void()>& endProgram);
 
 }  // namespace app

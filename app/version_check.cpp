@@ -17,14 +17,14 @@ namespace {
 // A version document longer than this (an error page, say) is not one.
 constexpr size_t kMaxDocumentUnits = 10;
 
-bool Accepted(const CString &text) {
+bool Accepted(const CString& text) {
   const size_t units = Utf16Length(text.str());
   return units >= 1 && units <= kMaxDocumentUnits;
 }
 
 }  // namespace
 
-bool IsValidUpdateHost(const std::string &host) {
+bool IsValidUpdateHost(const std::string& host) {
   if (host.empty() || host.size() > 260) return false;
   const size_t colon = host.find(':');
   const std::string name = host.substr(0, colon);
@@ -55,7 +55,7 @@ bool SilentChecksEnabled() {
   return text.IsEmpty() || ParseSettingInteger(text) != 0;
 }
 
-UpdateState UpdateState::ForHost(const CString &host) {
+UpdateState UpdateState::ForHost(const CString& host) {
   UpdateState state;
   state.softwareBaseUrl = L"https://" + host + L"/m27x/software/";
   state.firmwareBaseUrl = L"https://" + host + L"/m27x/firmware/";
@@ -63,10 +63,10 @@ UpdateState UpdateState::ForHost(const CString &host) {
   return state;
 }
 
-std::vector<CString> SplitString(const CString &s, const CString &separator) {
+std::vector<CString> SplitString(const CString& s, const CString& separator) {
   std::vector<CString> pieces;
-  const std::wstring &text = s.str();
-  const std::wstring &sep = separator.str();
+  const std::wstring& text = s.str();
+  const std::wstring& sep = separator.str();
   if (sep.empty()) return {s};
   size_t from = 0;
   for (size_t at; (at = text.find(sep, from)) != std::wstring::npos; from = at + sep.size())
@@ -75,7 +75,7 @@ std::vector<CString> SplitString(const CString &s, const CString &separator) {
   return pieces;
 }
 
-int32_t CompareVersions(const CString &a, const CString &b) {
+int32_t CompareVersions(const CString& a, const CString& b) {
   const std::vector<CString> x = SplitString(a, L".");
   const std::vector<CString> y = SplitString(b, L".");
   if (x.size() != y.size()) return 2;
@@ -88,7 +88,7 @@ int32_t CompareVersions(const CString &a, const CString &b) {
   return 0;
 }
 
-void CheckSoftwareVersion(UpdateState &state, int32_t taskCode, const CheckResultSink &post) {
+void CheckSoftwareVersion(UpdateState& state, int32_t taskCode, const CheckResultSink& post) {
   CString text;
   HttpFetcher fetcher;
   fetcher.limits = state.limits;
@@ -98,11 +98,11 @@ void CheckSoftwareVersion(UpdateState &state, int32_t taskCode, const CheckResul
   state.latestSoftwareVersion = text;
   const int32_t r = CompareVersions(state.currentVersion, text);
   const bool newer = r == 1 || r == 2;
-  if (taskCode == TASK_CHECK_SOFTWARE || newer) post(1, newer ? 1 : 0);
+  if ((taskCode == TASK_CHECK_SOFTWARE || newer) && post) post(1, newer ? 1 : 0);
 }
 
-void CheckFirmwareVersion(UpdateState &state, int32_t taskCode, const FirmwareQuery &query,
-                          const CheckResultSink &post) {
+void CheckFirmwareVersion(UpdateState& state, int32_t taskCode, const FirmwareQuery& query,
+                          const CheckResultSink& post) {
   state.latestFirmwareVersion.Empty();
   CString text;
   HttpFetcher fetcher;
@@ -117,7 +117,7 @@ void CheckFirmwareVersion(UpdateState &state, int32_t taskCode, const FirmwareQu
   wchar_t hex[16] = L"";
   if (version >= 0) std::swprintf(hex, 16, L"%x", static_cast<unsigned>(version));
   const bool newer = version >= 0 && ParseSettingInteger(text) > ParseSettingInteger(hex);
-  if (taskCode == TASK_CHECK_FIRMWARE || newer) post(2, newer ? 1 : 0);
+  if ((taskCode == TASK_CHECK_FIRMWARE || newer) && post) post(2, newer ? 1 : 0);
 }
 
 }  // namespace app

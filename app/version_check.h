@@ -30,7 +30,7 @@ CString UpdateHost();
 bool SilentChecksEnabled();
 // Whether `host` may name the update host: a DNS name or IPv4 address,
 // optionally ":port".
-bool IsValidUpdateHost(const std::string &host);
+bool IsValidUpdateHost(const std::string& host);
 
 // What the checks and the downloads share; the window holds one.
 struct UpdateState {
@@ -42,24 +42,24 @@ struct UpdateState {
   FetchLimits limits;
 
   // The locations on `host` and the program's version.
-  static UpdateState ForHost(const CString &host);
+  static UpdateState ForHost(const CString& host);
 };
 
 // Receives the check's outcome as the message's wParam and lParam.
 using CheckResultSink = std::function<void(int32_t wParam, int32_t lParam)>;
 // The cooler's firmware version; false when no cooler answers.
-using FirmwareQuery = std::function<bool(int &version)>;
+using FirmwareQuery = std::function<bool(int& version)>;
 
 // The pieces of `s` between occurrences of `separator`, empty pieces included.
-std::vector<CString> SplitString(const CString &s, const CString &separator);
+std::vector<CString> SplitString(const CString& s, const CString& separator);
 // 2 when the numbers of dotted parts differ; else 1 if b is newer, -1 if a is
 // newer, 0 if equal.
-int32_t CompareVersions(const CString &a, const CString &b);
+int32_t CompareVersions(const CString& a, const CString& b);
 
 // Task codes 3 (always answers) and 5 (answers only a newer version).
-void CheckSoftwareVersion(UpdateState &state, int32_t taskCode, const CheckResultSink &post);
+void CheckSoftwareVersion(UpdateState& state, int32_t taskCode, const CheckResultSink& post);
 // Task codes 4 (always answers) and 6 (answers only a newer firmware).
-void CheckFirmwareVersion(UpdateState &state, int32_t taskCode, const FirmwareQuery &query,
-                          const CheckResultSink &post);
+void CheckFirmwareVersion(UpdateState& state, int32_t taskCode, const FirmwareQuery& query,
+                          const CheckResultSink& post);
 
 }  // namespace app

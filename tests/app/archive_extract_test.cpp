@@ -34,7 +34,7 @@ class ExtractArchiveTest : public ::testing::Test {
     tag_ = std::to_string(getpid());
   }
 
-  bool Extract(const std::string &archive, app::ExtractStats *stats = nullptr) {
+  bool Extract(const std::string& archive, app::ExtractStats* stats = nullptr) {
     const std::string path = top_.path() + "/update.zip";
     WriteText(path, archive);
     return app::ExtractArchive(CString(FromUtf8(path)), CString(FromUtf8(work_)), stats);
@@ -70,7 +70,7 @@ TEST_F(ExtractArchiveTest, UnsafeNamesAreRefusedAndTheRestExtracted) {
   struct Case {
     std::string name;
     bool accepted;
-    const char *lands;  // where an accepted entry lands in the work folder
+    const char* lands;  // where an accepted entry lands in the work folder
   } cases[] = {
       {"good.txt", true, "good.txt"},
       {"sub/dir/file.bin", true, "sub/dir/file.bin"},
@@ -94,12 +94,12 @@ TEST_F(ExtractArchiveTest, UnsafeNamesAreRefusedAndTheRestExtracted) {
       {"", false, nullptr},
   };
   std::vector<zb::Entry> entries;
-  for (const Case &c : cases) entries.push_back(zb::File(c.name, "data of " + c.name));
+  for (const Case& c : cases) entries.push_back(zb::File(c.name, "data of " + c.name));
   app::ExtractStats stats;
   ASSERT_TRUE(Extract(zb::Build(entries), &stats));
 
   int accepted = 0;
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     if (!c.accepted) continue;
     ++accepted;
     EXPECT_EQ(ReadText(work_ + "/" + c.lands), "data of " + c.name) << c.name;
@@ -155,11 +155,11 @@ TEST_F(ExtractArchiveTest, AttributesBecomePermissionsWithoutSetIdBits) {
       {zb::Directory("unixdir/"), true, 0},
   };
   std::vector<zb::Entry> entries;
-  for (const Case &c : cases) entries.push_back(c.entry);
+  for (const Case& c : cases) entries.push_back(c.entry);
   app::ExtractStats stats;
   ASSERT_TRUE(Extract(zb::Build(entries), &stats));
   EXPECT_EQ(stats.refused, 0);
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     struct stat st {};
     std::string name = c.entry.name;
     ASSERT_EQ(lstat((work_ + "/" + name).c_str(), &st), 0) << name;
@@ -241,7 +241,7 @@ TEST_F(ExtractArchiveTest, EntriesThatLieAreRefusedOneByOne) {
 TEST_F(ExtractArchiveTest, ArchivesThatCannotBeOpenedOrWouldFillTheDisk) {
   const std::string whole = zb::Build({zb::File("a.txt", "aaaa"), zb::File("b.txt", "bbbb")});
   const struct {
-    const char *what;
+    const char* what;
     std::string bytes;
   } cases[] = {
       {"truncated", whole.substr(0, whole.size() / 2)},
@@ -249,7 +249,7 @@ TEST_F(ExtractArchiveTest, ArchivesThatCannotBeOpenedOrWouldFillTheDisk) {
       {"empty", ""},
       {"disk filler", zb::DiskFiller(4096, 0xFFFFFF00u)},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_FALSE(Extract(c.bytes)) << c.what;
     EXPECT_TRUE(InsideWork().empty()) << c.what;
   }

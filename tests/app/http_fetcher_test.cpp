@@ -17,7 +17,7 @@ using test_support::TempFolder;
 using test_support::UpdateServer;
 using test_support::WriteText;
 
-CString Wide(const std::string &text) { return CString(FromUtf8(text)); }
+CString Wide(const std::string& text) { return CString(FromUtf8(text)); }
 
 class HttpFetcherTest : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class HttpFetcherTest : public ::testing::Test {
 
 TEST_F(HttpFetcherTest, FetchTextTakesTheBodyUpToItsFirstZeroByte) {
   const struct {
-    const char *what;
+    const char* what;
     std::string body;
     std::wstring text;
   } cases[] = {
@@ -44,7 +44,7 @@ TEST_F(HttpFetcherTest, FetchTextTakesTheBodyUpToItsFirstZeroByte) {
       {"UTF-8", "v\xC3\xA9", L"v\xE9"},
       {"empty", "", L""},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     server_.Put("/doc", c.body);
     app::HttpFetcher fetcher;
     CString out = L"unchanged";
@@ -55,7 +55,7 @@ TEST_F(HttpFetcherTest, FetchTextTakesTheBodyUpToItsFirstZeroByte) {
 
 TEST_F(HttpFetcherTest, ErrorStatusesAndUntrustedServersFetchNothing) {
   app::HttpFetcher fetcher;
-  for (const char *path : {"/status/404/version", "/status/500/version", "/missing/version"}) {
+  for (const char* path : {"/status/404/version", "/status/500/version", "/missing/version"}) {
     CString out = L"unchanged";
     EXPECT_EQ(fetcher.FetchText(Wide(server_.url(path)), out), app::kFetchFailed) << path;
     EXPECT_EQ(out, L"unchanged") << path;
@@ -130,7 +130,7 @@ TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
   fetcher.limits.lowSpeedSeconds = 1;
   fetcher.limits.lowSpeedBytesPerSecond = 50000;
   fetcher.limits.connectTimeoutSeconds = 5;
-  for (const char *url : {"/status/404/a.zip", "/status/500/a.zip", "/missing.zip", "/stall/a.zip"}) {
+  for (const char* url : {"/status/404/a.zip", "/status/500/a.zip", "/missing.zip", "/stall/a.zip"}) {
     WriteText(path, "earlier file");
     std::vector<int32_t> seen;
     EXPECT_EQ(fetcher.DownloadFile(Wide(server_.url(url)), Wide(path), [&](int32_t p) { seen.push_back(p); }),

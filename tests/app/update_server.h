@@ -13,7 +13,7 @@
 
 #include "test_support.h"
 
-extern char **environ;
+extern char** environ;
 
 namespace test_support {
 
@@ -30,8 +30,8 @@ class UpdateServer {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string script = VQ_UPDATE_SERVER_SCRIPT;
     const std::string state = folder_.path();
-    const char *argv[] = {"python3", script.c_str(), "--root", root_.c_str(), "--state", state.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char **>(argv), environ) != 0) pid_ = -1;
+    const char* argv[] = {"python3", script.c_str(), "--root", root_.c_str(), "--state", state.c_str(), nullptr};
+    if (posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string line;
@@ -54,16 +54,16 @@ class UpdateServer {
 
   bool ready() const { return port_ > 0; }
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-  std::string url(const std::string &path) const { return "https://" + host() + path; }
-  const std::string &certificate() const { return certificate_; }
+  std::string url(const std::string& path) const { return "https://" + host() + path; }
+  const std::string& certificate() const { return certificate_; }
   // Places `contents` at `path` (below the served root), making folders as
   // needed.
-  void Put(const std::string &path, const std::string &contents) const {
+  void Put(const std::string& path, const std::string& contents) const {
     const std::filesystem::path file = root_ + path;
     std::filesystem::create_directories(file.parent_path());
     WriteText(file.string(), contents);
   }
-  void Remove(const std::string &path) const { std::filesystem::remove(root_ + path); }
+  void Remove(const std::string& path) const { std::filesystem::remove(root_ + path); }
 
  private:
   TempFolder folder_;

@@ -10,6 +10,7 @@
 #include "app/app_identity.h"
 #include "app/command_line.h"
 #include "app/settings_store.h"
+#include "app/update_tasks.h"
 #include "platform/system/settings_store.h"
 #include "test_support.h"
 #include "update_server.h"
@@ -24,7 +25,7 @@ using Posted = std::vector<std::pair<int32_t, int32_t>>;
 
 TEST(VersionCompare, SplitAndCompare) {
   const struct {
-    const wchar_t *s;
+    const wchar_t* s;
     std::vector<std::wstring> pieces;
   } splits[] = {
       {L"1.0.0.21", {L"1", L"0", L"0", L"21"}},
@@ -33,14 +34,14 @@ TEST(VersionCompare, SplitAndCompare) {
       {L"", {L""}},
       {L".", {L"", L""}},
   };
-  for (const auto &c : splits) {
+  for (const auto& c : splits) {
     std::vector<std::wstring> got;
-    for (const CString &piece : app::SplitString(c.s, L".")) got.push_back(piece.str());
+    for (const CString& piece : app::SplitString(c.s, L".")) got.push_back(piece.str());
     EXPECT_EQ(got, c.pieces) << ToUtf8(c.s);
   }
   const struct {
-    const wchar_t *a;
-    const wchar_t *b;
+    const wchar_t* a;
+    const wchar_t* b;
     int32_t result;
   } compares[] = {
       {L"1.0.0.21", L"1.0.0.21", 0},   {L"1.0.0.21", L"1.0.0.22", 1},  {L"1.0.0.21", L"1.0.1.0", 1},
@@ -48,7 +49,7 @@ TEST(VersionCompare, SplitAndCompare) {
       {L"1.0.0.21", L"01.0.0.021", 0}, {L"1.0.0.21", L"1.0.0.2a", -1}, {L"1.0.0.21", L"1.0.0.22\r\n", 1},
       {L"1.0.0.21", L"1.0.0.21.", 2},
   };
-  for (const auto &c : compares) EXPECT_EQ(app::CompareVersions(c.a, c.b), c.result) << ToUtf8(c.b);
+  for (const auto& c : compares) EXPECT_EQ(app::CompareVersions(c.a, c.b), c.result) << ToUtf8(c.b);
 }
 
 class VersionCheckTest : public ::testing::Test {
@@ -67,7 +68,7 @@ class VersionCheckTest : public ::testing::Test {
     Posted posted;
     app::CheckFirmwareVersion(
         state_, code,
-        [&](int &version) {
+        [&](int& version) {
           if (cooler) version = *cooler;
           return cooler.has_value();
         },
@@ -87,7 +88,7 @@ TEST_F(VersionCheckTest, SoftwareDocuments) {
     std::optional<std::string> body;  // none: no document on the server (404)
     Posted always;                    // task code 3
     Posted silent;                    // task code 5
-    const wchar_t *latest;
+    const wchar_t* latest;
   } cases[] = {
       {"1.0.0.21", kLatest, kNone, L"1.0.0.21"},
       {"1.0.0.22", kNewer, kNewer, L"1.0.0.22"},
@@ -108,7 +109,7 @@ TEST_F(VersionCheckTest, SoftwareDocuments) {
       {"", kNone, kNone, L"previous"},
       {std::nullopt, kNone, kNone, L"previous"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const std::string what = c.body ? *c.body : "(none)";
     if (c.body)
       server_.Put("/m27x/software/version", *c.body);
@@ -128,7 +129,7 @@ TEST_F(VersionCheckTest, FirmwareDocumentsAgainstTheCooler) {
   const Posted kLatest = {{2, 0}};
   const Posted kNewer = {{2, 1}};
   const struct {
-    const char *body;
+    const char* body;
     std::optional<int> cooler;
     Posted always;  // task code 4
     Posted silent;  // task code 6
@@ -140,7 +141,7 @@ TEST_F(VersionCheckTest, FirmwareDocumentsAgainstTheCooler) {
       {"106\r\n", 0x0105, kNewer, kNewer}, {"12345678901", 0x0105, kNone, kNone},  // 11 units
       {nullptr, 0x0105, kNone, kNone},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const std::string what = std::string(c.body ? c.body : "(none)") + " cooler " +
                              (c.cooler ? std::to_string(*c.cooler) : std::string("none"));
     if (c.body)
@@ -155,6 +156,42 @@ TEST_F(VersionCheckTest, FirmwareDocumentsAgainstTheCooler) {
       // leaves it empty.
       EXPECT_EQ(state_.latestFirmwareVersion.str(), c.always.empty() ? std::wstring() : FromUtf8(c.body)) << what;
     }
+  }
+}
+
+TEST_F(VersionCheckTest, TaskCodesAndTheSilentChecksSetting) {
+  server_.Put("/m27x/software/version", "1.0.0.22");
+  server_.Put("/m27x/firmware/version", "107");
+  const Posted kNone;
+  const struct {
+    int32_t code;
+    bool silentEnabled;
+    bool handled;
+    Posted posted;
+  } cases[] = {
+      {app::TASK_CHECK_SOFTWARE, true, true, {{1, 1}}},
+      {app::TASK_CHECK_SOFTWARE, false, true, {{1, 1}}},  // asked for by the user: always runs
+      {app::TASK_CHECK_SOFTWARE_SILENT, true, true, {{1, 1}}},
+      {app::TASK_CHECK_SOFTWARE_SILENT, false, true, kNone},
+      {app::TASK_CHECK_FIRMWARE, false, true, {{2, 1}}},
+      {app::TASK_CHECK_FIRMWARE_SILENT, true, true, {{2, 1}}},
+      {app::TASK_CHECK_FIRMWARE_SILENT, false, true, kNone},
+      {1, true, false, kNone},
+      {2, true, false, kNone},
+      {9, true, false, kNone},
+      {-1, true, false, kNone},
+  };
+  for (const auto& c : cases) {
+    Posted posted;
+    app::UpdateTaskSinks sinks;
+    sinks.postCheckResult = [&](int32_t w, int32_t l) { posted.emplace_back(w, l); };
+    sinks.queryFirmware = [](int& version) {
+      version = 0x0106;
+      return true;
+    };
+    app::HttpFetcher fetcher;
+    EXPECT_EQ(app::RunUpdateTask(c.code, state_, fetcher, sinks, c.silentEnabled), c.handled) << c.code;
+    EXPECT_EQ(posted, c.posted) << c.code << " silent " << c.silentEnabled;
   }
 }
 
@@ -187,8 +224,8 @@ TEST_F(UpdateSettingsTest, HostAndSilentChecksComeFromTheSettings) {
 
 TEST(UpdateSettings, CommandLineAcceptsOnlyValidValues) {
   const struct {
-    const char *name;
-    const char *value;
+    const char* name;
+    const char* value;
     bool valid;
   } cases[] = {
       {"update_host", "updates.example.com", true},
@@ -209,7 +246,7 @@ TEST(UpdateSettings, CommandLineAcceptsOnlyValidValues) {
       {"check_updates", "2", false},
       {"check_updates", "", false},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     std::string error;
     EXPECT_EQ(app::ValidateSetting(c.name, c.value, &error), c.valid) << c.name << "=" << c.value;
     EXPECT_EQ(error.empty(), c.valid) << c.name << "=" << c.value;

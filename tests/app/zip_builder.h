@@ -56,13 +56,13 @@ inline std::string ExtendedTimestamp(uint32_t modified, uint32_t accessed) {
   return block;
 }
 
-inline std::string Deflate(const std::string &data) {
+inline std::string Deflate(const std::string& data) {
   z_stream s{};
   deflateInit2(&s, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&s, data.size()) + 16, '\0');
-  s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   s.avail_in = static_cast<uInt>(data.size());
-  s.next_out = reinterpret_cast<Bytef *>(out.data());
+  s.next_out = reinterpret_cast<Bytef*>(out.data());
   s.avail_out = static_cast<uInt>(out.size());
   deflate(&s, Z_FINISH);
   out.resize(s.total_out);
@@ -72,24 +72,24 @@ inline std::string Deflate(const std::string &data) {
 
 class Writer {
  public:
-  void u16(std::string &to, uint32_t v) {
+  void u16(std::string& to, uint32_t v) {
     to += static_cast<char>(v & 0xFF);
     to += static_cast<char>((v >> 8) & 0xFF);
   }
-  void u32(std::string &to, uint32_t v) {
+  void u32(std::string& to, uint32_t v) {
     u16(to, v & 0xFFFF);
     u16(to, v >> 16);
   }
 };
 
 // The archive of `entries`, in order.
-inline std::string Build(const std::vector<Entry> &entries) {
+inline std::string Build(const std::vector<Entry>& entries) {
   Writer w;
   std::string out, central;
-  for (const Entry &e : entries) {
+  for (const Entry& e : entries) {
     const std::string stored = e.method == 8 ? Deflate(e.data) : e.data;
     const uint32_t crc = e.declaredCrc ? *e.declaredCrc
-                                       : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(e.data.data()),
+                                       : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
                                                                      static_cast<uInt>(e.data.size())));
     const uint32_t size = e.declaredSize ? *e.declaredSize : static_cast<uint32_t>(e.data.size());
     const uint32_t offset = static_cast<uint32_t>(out.size());
