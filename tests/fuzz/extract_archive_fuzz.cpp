@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,13 +16,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& TopFolder() {
-  static const std::string top = [] {
-    std::string pattern = (fs::temp_directory_path() / "vq-extract-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    return pattern;
-  }();
-  return top;
+// The folder of every run, made once and removed at exit. Plain characters: a string would be
+// destroyed before the exit handler that removes the folder runs.
+char topFolder[4096];
+
+void RemoveTopFolder() {
+  std::error_code ignored;
+  fs::remove_all(topFolder, ignored);
+}
+
+std::string TopFolder() {
+  if (topFolder[0] == '\0') {
+    const std::string pattern = (fs::temp_directory_path() / "vq-extract-fuzz-XXXXXX").string();
+    if (pattern.size() >= sizeof topFolder) abort();
+    pattern.copy(topFolder, pattern.size());
+    if (!mkdtemp(topFolder)) abort();
+    std::atexit(RemoveTopFolder);
+  }
+  return topFolder;
 }
 
 }  // namespace
