@@ -58,9 +58,8 @@ struct EntryPlan {
   timespec times[2] = {};  // access, modification
 };
 
-// Splits a stored name into path components. Refused (false): absolute names,
-// drive letters, any ".." step, and names with nothing left once empty and "."
-// steps are dropped. Both "/" and
+// Splits a stored name into path components. Refused (false): absolute names, drive letters,
+// any ".." step, and names with nothing left once empty and "." steps are dropped. Both "/" and
 // "\" separate, since archives made on Windows use the latter.
 bool SafeComponents(const std::string& name, std::vector<std::string>* parts) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
@@ -92,8 +91,7 @@ timespec DosTime(const tm_unz& dos) {
   return timespec{t == static_cast<time_t>(-1) ? 0 : t, 0};
 }
 
-// False for entries that are neither a file nor a directory (links, devices,
-// pipes).
+// False for entries that are neither a file nor a directory (links, devices, pipes).
 bool PlanEntry(const std::string& name, const unz_file_info64& info, EntryPlan* plan) {
   if (!SafeComponents(name, &plan->parts)) return false;
   const unsigned host = static_cast<unsigned>(info.version >> 8) & 0xFF;
@@ -123,8 +121,7 @@ bool PlanEntry(const std::string& name, const unz_file_info64& info, EntryPlan* 
   return true;
 }
 
-// The extended-timestamp block of a local extra field replaces the MS-DOS times
-// it carries.
+// The extended-timestamp block of a local extra field replaces the MS-DOS times it carries.
 void ApplyExtendedTimestamps(const unsigned char* extra, size_t size, EntryPlan* plan) {
   size_t at = 0;
   while (at + 4 <= size) {
@@ -151,9 +148,8 @@ void ApplyExtendedTimestamps(const unsigned char* extra, size_t size, EntryPlan*
   }
 }
 
-// Opens (making it first when `create`) the directory `name` inside `parent`,
-// never through a symbolic link, so that nothing planted in the folder can lead
-// outside it.
+// Opens (making it first when missing) the directory `name` inside `parent`, never through a
+// symbolic link, so that nothing planted in the folder can lead outside it.
 Descriptor OpenChildDirectory(int parent, const std::string& name) {
   if (mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) return Descriptor();
   return Descriptor(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -170,9 +166,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Reads the current entry to a temporary file in `directory` and renames it
-// over `name`, which also replaces a read-only file of that name; a failing
-// entry leaves the old file alone.
+// Reads the current entry to a temporary file in `directory` and renames it over `name`, which
+// also replaces a read-only file of that name; a failing entry leaves the old file alone.
 bool ExtractFile(unzFile archive, int directory, const std::string& name, const unz_file_info64& info, EntryPlan* plan,
                  uLong index) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
@@ -184,8 +179,8 @@ bool ExtractFile(unzFile archive, int directory, const std::string& name, const 
   unlinkat(directory, temporary.c_str(), 0);  // a leftover of an interrupted run
   Descriptor out(openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   bool ok = out.get() >= 0;
-  // The declared size bounds the data: an entry that inflates past it (a zip
-  // bomb) or falls short of it is refused.
+  // The declared size bounds the data: an entry that inflates past it (a zip bomb) or falls
+  // short of it is refused.
   const uint64_t declared = info.uncompressed_size;
   uint64_t written = 0;
   std::vector<char> piece(kPiece);
@@ -228,8 +223,7 @@ bool ExtractEntry(unzFile archive, int base, uLong index) {
   return ExtractFile(archive, current.get(), plan.parts.back(), info, &plan, index);
 }
 
-// Whether the declared contents fit on the folder's file system with room to
-// spare.
+// Whether the declared contents fit on the folder's file system with room to spare.
 bool FitsOnDisk(unzFile archive, int base) {
   uint64_t total = 0;
   for (int rc = unzGoToFirstFile(archive); rc == UNZ_OK; rc = unzGoToNextFile(archive)) {

@@ -82,7 +82,8 @@ bool ValidateSetting(const std::string& name, const std::string& value, std::str
                allowed.values[1] + ")";
     return false;
   }
-  if (error) *error = "unknown setting: \"" + name + "\" (known: led_switch, device_type, tempe_type, update_host, check_updates)";
+  if (error)
+    *error = "unknown setting: \"" + name + "\" (known: led_switch, device_type, tempe_type, update_host, check_updates)";
   return false;
 }
 

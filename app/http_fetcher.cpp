@@ -17,9 +17,8 @@ constexpr const char* kUserAgent = "IIC2.0/PC 5.5.0000";
 // Version documents are a few bytes; anything this long is not one.
 constexpr size_t kMaxTextBody = 1 << 20;
 
-// The bytes of one transfer, handed on in chunks of kReadChunk (the last one
-// may be shorter), so that progress steps do not depend on how the network
-// happened to split the body.
+// The bytes of one transfer, handed on in chunks of kReadChunk (the last one may be shorter),
+// so that progress steps do not depend on how the network happened to split the body.
 struct Transfer {
   HttpFetcher* fetcher = nullptr;
   std::string pending;
@@ -69,9 +68,8 @@ bool DeliverText(Transfer& t, const char* data, size_t size) {
   return true;
 }
 
-// Creates the download's file once the server has answered with a success
-// status: an error answer or an unreachable server leaves an older file of that
-// name alone.
+// Creates the download's file once the server has answered with a success status: an error
+// answer or an unreachable server leaves an older file of that name alone.
 bool OpenDownloadFile(Transfer& t) {
   if (t.fd >= 0) return true;
   t.report(t, 8);
@@ -100,8 +98,8 @@ bool DeliverFile(Transfer& t, const char* data, size_t size) {
     written += static_cast<size_t>(w);
   }
   t.received += static_cast<int64_t>(size);
-  // Bytes against the announced length: the value never passes 100, even for a
-  // body longer than announced.
+  // Bytes against the announced length: the value never passes 100, even for a body longer
+  // than announced.
   if (t.length > 0) t.report(t, static_cast<int32_t>(std::min<int64_t>(100, 10 + 90 * t.received / t.length)));
   if (!t.fetcher->keepGoing) {
     t.stopped = true;
@@ -110,10 +108,9 @@ bool DeliverFile(Transfer& t, const char* data, size_t size) {
   return true;
 }
 
-// The request as every fetch makes it: the agent and Accept header, no cache
-// anywhere, the proxy from the environment (libcurl's own reading of
-// http_proxy, https_proxy, no_proxy), certificates checked, and limits that end
-// a connection that hangs.
+// The request as every fetch makes it: the agent and Accept header, no cache anywhere, the
+// proxy from the environment (libcurl's own reading of http_proxy, https_proxy, no_proxy),
+// certificates checked, and limits that end a connection that hangs.
 CURL* OpenRequest(const CString& url, const FetchLimits& limits, curl_slist* headers, Transfer* transfer) {
   CURL* curl = curl_easy_init();
   if (!curl) return nullptr;

@@ -15,8 +15,7 @@ namespace app {
 namespace {
 
 std::string DataHome() {
-  // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory
-  // rules say.
+  // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data && data[0] == '/') return data;
   const char* home = std::getenv("HOME");
@@ -53,8 +52,7 @@ bool EnsureDirectoryTree(const CString& path) {
   if (target.empty()) return false;
   if (IsDirectory(target)) return true;
   for (size_t slash = target.find('/', 1); slash != std::string::npos; slash = target.find('/', slash + 1)) {
-    mkdir(target.substr(0, slash).c_str(),
-          0700);  // an existing level fails harmlessly
+    mkdir(target.substr(0, slash).c_str(), 0700);  // an existing level fails harmlessly
   }
   if (mkdir(target.c_str(), 0700) != 0 && errno != EEXIST) return false;
   return IsDirectory(target);

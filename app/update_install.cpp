@@ -35,9 +35,8 @@ bool IsRegularFile(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Starts `program` in `folder` in a session of its own, with no arguments,
-// standard input from /dev/null and the default signal set-up, so that it
-// outlives this program.
+// Starts `program` in `folder` in a session of its own, with no arguments, standard input from
+// /dev/null and the default signal set-up, so that it outlives this program.
 pid_t StartDetached(const std::string& program, const std::string& folder) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -126,8 +125,7 @@ CString InstallFailureText(InstallOutcome outcome) {
     case InstallOutcome::kLaunched:
       return CString();
     case InstallOutcome::kBadVersion:
-      return L"The update server named an invalid version; nothing was "
-             L"downloaded.";
+      return L"The update server named an invalid version; nothing was downloaded.";
     case InstallOutcome::kDownloadFailed:
       return L"The update could not be downloaded. Please try again later.";
     case InstallOutcome::kArchiveCorrupt:

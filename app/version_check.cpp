@@ -92,8 +92,7 @@ void CheckSoftwareVersion(UpdateState& state, int32_t taskCode, const CheckResul
   CString text;
   HttpFetcher fetcher;
   fetcher.limits = state.limits;
-  fetcher.FetchText(state.softwareBaseUrl + L"version",
-                    text);  // a failure leaves the text empty
+  fetcher.FetchText(state.softwareBaseUrl + L"version", text);  // a failure leaves the text empty
   if (!Accepted(text)) return;
   state.latestSoftwareVersion = text;
   const int32_t r = CompareVersions(state.currentVersion, text);
@@ -112,8 +111,7 @@ void CheckFirmwareVersion(UpdateState& state, int32_t taskCode, const FirmwareQu
   state.latestFirmwareVersion = text;
   int version = -1;
   if (!query || !query(version)) version = -1;
-  // The document's decimal digits are the cooler's hexadecimal digits: 106 is
-  // version 0x0106.
+  // The document's decimal digits are the cooler's hexadecimal digits: 106 is version 0x0106.
   wchar_t hex[16] = L"";
   if (version >= 0) std::swprintf(hex, 16, L"%x", static_cast<unsigned>(version));
   const bool newer = version >= 0 && ParseSettingInteger(text) > ParseSettingInteger(hex);

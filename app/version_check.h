@@ -1,6 +1,5 @@
-// The software and firmware version checks: fetch the version document of the
-// update folder, compare, and hand the outcome to the window (which posts it to
-// itself as message 1692).
+// The software and firmware version checks: fetch the version document of the update folder,
+// compare, and hand the outcome to the window (which posts it to itself as message 1692).
 #pragma once
 
 #include <cstdint>
@@ -22,14 +21,12 @@ constexpr int32_t TASK_CHECK_FIRMWARE_SILENT = 6;
 constexpr int32_t TASK_INSTALL_SOFTWARE = 7;
 constexpr int32_t TASK_INSTALL_FIRMWARE = 8;
 
-// The update host as configured: the setting "update_host" when it holds a
-// valid host, else the host the program was built with.
+// The update host as configured: the setting "update_host" when it holds a valid host, else
+// the host the program was built with.
 CString UpdateHost();
-// Whether the silent checks at start run: the setting "check_updates" (1 when
-// missing).
+// Whether the silent checks at start run: the setting "check_updates" (1 when missing).
 bool SilentChecksEnabled();
-// Whether `host` may name the update host: a DNS name or IPv4 address,
-// optionally ":port".
+// Whether `host` may name the update host: a DNS name or IPv4 address, optionally ":port".
 bool IsValidUpdateHost(const std::string& host);
 
 // What the checks and the downloads share; the window holds one.
@@ -52,8 +49,7 @@ using FirmwareQuery = std::function<bool(int& version)>;
 
 // The pieces of `s` between occurrences of `separator`, empty pieces included.
 std::vector<CString> SplitString(const CString& s, const CString& separator);
-// 2 when the numbers of dotted parts differ; else 1 if b is newer, -1 if a is
-// newer, 0 if equal.
+// 2 when the numbers of dotted parts differ; else 1 if b is newer, -1 if a is newer, 0 if equal.
 int32_t CompareVersions(const CString& a, const CString& b);
 
 // Task codes 3 (always answers) and 5 (answers only a newer version).

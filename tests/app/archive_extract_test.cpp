@@ -21,8 +21,7 @@ using test_support::TempFolder;
 using test_support::WriteText;
 namespace zb = zip_builder;
 
-// A test folder holding the work folder, a sibling that must stay as it was,
-// and the archive.
+// A test folder holding the work folder, a sibling that must stay as it was, and the archive.
 class ExtractArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,8 +112,7 @@ TEST_F(ExtractArchiveTest, UnsafeNamesAreRefusedAndTheRestExtracted) {
 }
 
 TEST_F(ExtractArchiveTest, LinksAndLinkedFoldersNeverLeadOutside) {
-  // A link the archive brings is refused; one already in the work folder is not
-  // followed.
+  // A link the archive brings is refused; one already in the work folder is not followed.
   fs::create_directories(work_);
   fs::create_directory_symlink(outside_, work_ + "/planted");
   zb::Entry link = zb::File("escape", "../../outside", 0120777);

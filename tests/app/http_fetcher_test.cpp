@@ -63,8 +63,7 @@ TEST_F(HttpFetcherTest, ErrorStatusesAndUntrustedServersFetchNothing) {
   server_.Put("/doc", "1.0.0.22");
   CString out = L"unchanged";
   {
-    // Certificates are checked: a bundle without the server's certificate
-    // refuses it.
+    // Certificates are checked: a bundle without the server's certificate refuses it.
     const std::string other = folder_.path() + "/other.pem";
     WriteText(other, "");
     ScopedEnv bundle("CURL_CA_BUNDLE", other);
@@ -93,15 +92,15 @@ TEST_F(HttpFetcherTest, DownloadReportsProgressByBytesAndNeverAbove100) {
   app::HttpFetcher fetcher;
   std::vector<int32_t> seen;
   const app::ProgressSink sink = [&](int32_t p) { seen.push_back(p); };
-  // Chunks of 10240 bytes: 10 + 90 * 10240 / 25000 = 46, then 83, then 100. The
-  // first 0 is not reported: it repeats the fetcher's last value.
+  // Chunks of 10240 bytes: 10 + 90 * 10240 / 25000 = 46, then 83, then 100. The first 0 is not reported: it repeats the
+  // fetcher's last value.
   ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/m27x/software///Software-1.0.0.22.zip")), Wide(path), sink),
             app::kFetchDone);
   EXPECT_EQ(seen, (std::vector<int32_t>{2, 8, 10, 46, 83, 100}));
   EXPECT_EQ(ReadText(path), body);
 
-  // The same fetcher starts its next download from 100, so 0 is reported;
-  // without a length there is nothing between 10 and 100.
+  // The same fetcher starts its next download from 100, so 0 is reported; without a length there is nothing between 10
+  // and 100.
   server_.Put("/plain.bin", body);
   seen.clear();
   ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/nolength/plain.bin")), Wide(path), sink), app::kFetchDone);
@@ -125,20 +124,18 @@ TEST_F(HttpFetcherTest, DownloadReportsProgressByBytesAndNeverAbove100) {
 TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
   const std::string path = folder_.path() + "/archive.zip";
   app::HttpFetcher fetcher;
-  // A short stall limit; the assertion is about the outcome, not the time it
-  // took.
+  // A short stall limit; the assertion is about the outcome, not the time it took.
   fetcher.limits.lowSpeedSeconds = 1;
   fetcher.limits.lowSpeedBytesPerSecond = 50000;
   fetcher.limits.connectTimeoutSeconds = 5;
-  for (const char* url : {"/status/404/a.zip", "/status/500/a.zip", "/missing.zip", "/stall/a.zip"}) {
+  for (const char* url : {"/status/404/a.zip", "/status/500/a.zip", "/missing.zip", "/silent/a.zip", "/stall/a.zip"}) {
     WriteText(path, "earlier file");
     std::vector<int32_t> seen;
     EXPECT_EQ(fetcher.DownloadFile(Wide(server_.url(url)), Wide(path), [&](int32_t p) { seen.push_back(p); }),
               app::kFetchFailed)
         << url;
     const bool stalled = std::string(url).rfind("/stall", 0) == 0;
-    // An error answer leaves an earlier file alone; a transfer broken off
-    // removes what it wrote.
+    // An error answer leaves an earlier file alone; a transfer broken off removes what it wrote.
     if (stalled) {
       EXPECT_FALSE(std::filesystem::exists(path)) << url;
     } else {
@@ -146,8 +143,7 @@ TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
     }
     for (int32_t p : seen) EXPECT_NE(p, 100) << url;
   }
-  // Nothing listens on the port any more once a server has gone: refused, no
-  // file.
+  // Nothing listens on the port any more once a server has gone: refused, no file.
   std::filesystem::remove(path);
   EXPECT_EQ(fetcher.DownloadFile(L"https://127.0.0.1:1/a.zip", Wide(path), app::ProgressSink()), app::kFetchFailed);
   EXPECT_FALSE(std::filesystem::exists(path));

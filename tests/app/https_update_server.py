@@ -5,6 +5,7 @@ Makes its own certificate (for IP 127.0.0.1) in the state folder, serves the fil
 folder, and a few paths that misbehave on purpose:
   /status/CODE/...    answers CODE with an HTML error page
   /stall/...          announces a long body, sends 20000 bytes of it, then goes quiet
+  /silent/...         never answers at all
   /nolength/NAME      serves root/NAME without a Content-Length, ending with the connection
 When ready it prints "READY <port> <certificate path>" on one line.
 """
@@ -40,6 +41,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(b"0123456789" * 2000)
             self.wfile.flush()
+            self.quiet.wait()
+        elif len(parts) > 1 and parts[1] == "silent":
             self.quiet.wait()
         elif len(parts) > 2 and parts[1] == "nolength":
             with open(os.path.join(self.directory, parts[2]), "rb") as f:

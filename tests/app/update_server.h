@@ -1,5 +1,5 @@
-// The update tests' HTTPS server (https_update_server.py) as a running process,
-// trusted through CURL_CA_BUNDLE and reached without a proxy.
+// The update tests' HTTPS server (https_update_server.py) as a running process, trusted through CURL_CA_BUNDLE and
+// reached without a proxy.
 #pragma once
 
 #include <signal.h>
@@ -56,8 +56,7 @@ class UpdateServer {
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
   std::string url(const std::string& path) const { return "https://" + host() + path; }
   const std::string& certificate() const { return certificate_; }
-  // Places `contents` at `path` (below the served root), making folders as
-  // needed.
+  // Places `contents` at `path` (below the served root), making folders as needed.
   void Put(const std::string& path, const std::string& contents) const {
     const std::filesystem::path file = root_ + path;
     std::filesystem::create_directories(file.parent_path());

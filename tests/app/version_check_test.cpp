@@ -152,8 +152,7 @@ TEST_F(VersionCheckTest, FirmwareDocumentsAgainstTheCooler) {
       state_.latestFirmwareVersion = L"previous";
       EXPECT_EQ(CheckFirmware(code, c.cooler), code == app::TASK_CHECK_FIRMWARE ? c.always : c.silent)
           << what << " code " << code;
-      // Emptied at the start of every firmware check, so a refused document
-      // leaves it empty.
+      // Emptied at the start of every firmware check, so a refused document leaves it empty.
       EXPECT_EQ(state_.latestFirmwareVersion.str(), c.always.empty() ? std::wstring() : FromUtf8(c.body)) << what;
     }
   }
@@ -214,8 +213,7 @@ TEST_F(UpdateSettingsTest, HostAndSilentChecksComeFromTheSettings) {
   EXPECT_EQ(state.softwareBaseUrl.str(), L"https://mirror.example.org:8443/m27x/software/");
   EXPECT_EQ(state.firmwareBaseUrl.str(), L"https://mirror.example.org:8443/m27x/firmware/");
   EXPECT_EQ(state.currentVersion.str(), L"1.0.0.21");
-  // A host edited into the file by hand that is no host falls back to the
-  // built-in one.
+  // A host edited into the file by hand that is no host falls back to the built-in one.
   app::WriteSetting(app::kUpdateHostSetting, L"evil/../path");
   EXPECT_EQ(app::UpdateHost(), CString(FromUtf8(VQ_UPDATE_HOST)));
   app::WriteSetting(app::kCheckUpdatesSetting, L"1");

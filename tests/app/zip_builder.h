@@ -1,6 +1,5 @@
-// Writes zip archives byte by byte, including the malformed and hostile ones
-// real tools refuse to make: lying sizes, foreign methods, links, traversal
-// names.
+// Writes zip archives byte by byte, including the malformed and hostile ones real tools refuse to make: lying sizes,
+// foreign methods, links, traversal names.
 #pragma once
 
 #include <zlib.h>
@@ -138,8 +137,8 @@ inline std::string Build(const std::vector<Entry>& entries) {
   return out;
 }
 
-// An archive of `copies` one-byte entries that each promise `size` bytes:
-// extracting it as promised would fill any disk.
+// An archive of `copies` one-byte entries that each promise `size` bytes: extracting it as promised would fill any
+// disk.
 inline std::string DiskFiller(int copies, uint32_t size) {
   std::vector<Entry> entries;
   for (int i = 0; i < copies; ++i) {
