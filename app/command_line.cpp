@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_identity.h"
+#include "app/version_check.h"
 
 namespace app {
 
@@ -17,6 +18,7 @@ constexpr AllowedSetting kAllowedSettings[] = {
     {"led_switch", {"1", "2"}},
     {"device_type", {"0", "1"}},
     {"tempe_type", {"0", "1"}},
+    {"check_updates", {"0", "1"}},
 };
 
 CommandLine UsageError(const std::string& error) {
@@ -67,6 +69,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 bool ValidateSetting(const std::string& name, const std::string& value, std::string* error) {
+  if (name == "update_host") {
+    if (IsValidUpdateHost(value)) return true;
+    if (error) *error = "invalid value for update_host: \"" + value + "\" (allowed: a host name, optionally :port)";
+    return false;
+  }
   for (const AllowedSetting& allowed : kAllowedSettings) {
     if (name != allowed.name) continue;
     if (value == allowed.values[0] || value == allowed.values[1]) return true;
@@ -75,7 +82,8 @@ bool ValidateSetting(const std::string& name, const std::string& value, std::str
                allowed.values[1] + ")";
     return false;
   }
-  if (error) *error = "unknown setting: \"" + name + "\" (known: led_switch, device_type, tempe_type)";
+  if (error)
+    *error = "unknown setting: \"" + name + "\" (known: led_switch, device_type, tempe_type, update_host, check_updates)";
   return false;
 }
 
@@ -89,6 +97,8 @@ std::string UsageText() {
          "                          led_switch=1 (display lit) or 2 (dark)\n"
          "                          device_type=0 (CPU) or 1 (GPU)\n"
          "                          tempe_type=0 (Celsius) or 1 (Fahrenheit)\n"
+         "                          update_host=HOST[:PORT] (where updates are looked for)\n"
+         "                          check_updates=1 (check at start) or 0 (do not)\n"
          "  --print-udev-rules    print the udev rule that gives the logged-in user the cooler\n"
          "  --version             print the program's version\n"
          "  --help                print this help\n"

@@ -28,7 +28,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Whether `value` is a valid stored text for setting `name` ("led_switch" 1 or 2, "device_type"
-// 0 or 1, "tempe_type" 0 or 1). On refusal `error` says why, in one line.
+// 0 or 1, "tempe_type" 0 or 1, "check_updates" 0 or 1, "update_host" a host name with an
+// optional port). On refusal `error` says why, in one line.
 bool ValidateSetting(const std::string& name, const std::string& value, std::string* error);
 
 std::string UsageText();

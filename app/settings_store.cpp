@@ -49,6 +49,13 @@ int32_t ReadSetting(const CString& name) {
   return 0;
 }
 
+CString ReadSettingText(const CString& name) {
+  platform::SettingsKey key;
+  CString text;
+  if (key.Open(kAppTitle) == platform::ERROR_SUCCESS) key.QueryValue(name, &text);
+  return text;
+}
+
 void WriteSetting(const CString& name, const CString& text) {
   platform::SettingsKey key;
   if (key.Open(kAppTitle) != platform::ERROR_SUCCESS) return;

@@ -43,4 +43,20 @@ for variant in release asan tsan; do
     status=1
   fi
 done
+
+# The archive extraction under libFuzzer (clang), from the seed corpus, for a bounded time; a
+# crash or a sanitizer report fails the run.
+echo "== fuzz ExtractArchive (60 s)"
+fuzz=build-fuzz
+if CC=clang CXX=clang++ cmake -S tests/fuzz -B "$fuzz" >/dev/null && cmake --build "$fuzz" -j "$jobs"; then
+  rm -rf "$fuzz/corpus" && mkdir -p "$fuzz/corpus"
+  if ! { "$fuzz/make_extract_seeds" "$fuzz/corpus" &&
+         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+         "$fuzz/extract_archive_fuzz" -max_total_time=60 -timeout=20 -rss_limit_mb=2048 \
+           -artifact_prefix="$fuzz/" "$fuzz/corpus"; }; then
+    status=1
+  fi
+else
+  status=1
+fi
 exit $status

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-dejavu-core fonts-liberation2 librsvg2-bin
   xvfb xdotool x11-utils x11-apps dbus python3
+  openssl ca-certificates clang libclang-rt-14-dev
 )
 
 missing=()

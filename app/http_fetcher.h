@@ -1,0 +1,50 @@
+// The two network operations of the update feature: a small text document into a string, and a
+// file to disk with progress. Synchronous: each call blocks the calling (worker) thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/base/cstring.h"
+
+namespace app {
+
+// Result codes of both operations.
+constexpr int32_t kFetchDone = 1;
+constexpr int32_t kFetchNoHandle = 0;  // the HTTP client could not be set up
+constexpr int32_t kFetchFailed = -1;   // not reachable, TLS refused, HTTP error status, stalled, file error
+constexpr int32_t kFetchStopped = -2;  // keepGoing was cleared during the transfer
+
+// The transfer limits that end a hung server's hold on the worker (the temperature feed shares
+// that thread). Tests shorten them.
+struct FetchLimits {
+  long connectTimeoutSeconds = 20;
+  long lowSpeedBytesPerSecond = 1;  // below this rate ...
+  long lowSpeedSeconds = 30;        // ... for this long, the transfer is abandoned
+};
+
+// Receives each progress value of a download; the window turns it into message 1690.
+using ProgressSink = std::function<void(int32_t progress)>;
+
+class HttpFetcher {
+ public:
+  static constexpr size_t kReadChunk = 10240;
+
+  // The body of `url`, taken as UTF-8 up to its first zero byte, into `out`. `out` is left
+  // unchanged unless the result is kFetchDone (or kFetchStopped, with what was read).
+  int32_t FetchText(const CString& url, CString& out);
+  // Writes the body of `url` to `path`. The file is created only once the server has answered
+  // with a success status; a transfer that fails part-way removes it again, so a file at `path`
+  // after kFetchDone is the whole body. Progress goes to `progress` (may be empty): 0, 2, 8, 10,
+  // then 10 + 90 * bytes / length after each chunk, never above 100, and a final 100.
+  int32_t DownloadFile(const CString& url, const CString& path, const ProgressSink& progress);
+
+  bool keepGoing = false;
+  int32_t lastProgress = 0;  // the last value reported; repeats are not reported
+  FetchLimits limits;
+
+ private:
+  void Report(const ProgressSink& progress, int32_t value);
+};
+
+}  // namespace app

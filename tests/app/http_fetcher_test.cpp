@@ -1,0 +1,167 @@
+#include "app/http_fetcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "update_server.h"
+
+namespace {
+
+using test_support::ReadText;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
+using test_support::UpdateServer;
+using test_support::WriteText;
+
+CString Wide(const std::string& text) { return CString(FromUtf8(text)); }
+
+class HttpFetcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.ready()) << "the test server did not start"; }
+
+  UpdateServer server_;
+  TempFolder folder_{"fetch"};
+};
+
+TEST_F(HttpFetcherTest, FetchTextTakesTheBodyUpToItsFirstZeroByte) {
+  const struct {
+    const char* what;
+    std::string body;
+    std::wstring text;
+  } cases[] = {
+      {"plain", "1.0.0.22", L"1.0.0.22"},
+      {"line end kept", "1.0.0.22\r\n", L"1.0.0.22\r\n"},
+      {"byte-order mark kept",
+       "\xEF\xBB\xBF"
+       "106",
+       L"\xFEFF"
+       L"106"},
+      {"zero byte ends it", std::string("1.0\0garbage", 11), L"1.0"},
+      {"UTF-8", "v\xC3\xA9", L"v\xE9"},
+      {"empty", "", L""},
+  };
+  for (const auto& c : cases) {
+    server_.Put("/doc", c.body);
+    app::HttpFetcher fetcher;
+    CString out = L"unchanged";
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out), app::kFetchDone) << c.what;
+    EXPECT_EQ(out.str(), c.text) << c.what;
+  }
+}
+
+TEST_F(HttpFetcherTest, ErrorStatusesAndUntrustedServersFetchNothing) {
+  app::HttpFetcher fetcher;
+  for (const char* path : {"/status/404/version", "/status/500/version", "/missing/version"}) {
+    CString out = L"unchanged";
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url(path)), out), app::kFetchFailed) << path;
+    EXPECT_EQ(out, L"unchanged") << path;
+  }
+  server_.Put("/doc", "1.0.0.22");
+  CString out = L"unchanged";
+  {
+    // Certificates are checked: a bundle without the server's certificate refuses it.
+    const std::string other = folder_.path() + "/other.pem";
+    WriteText(other, "");
+    ScopedEnv bundle("CURL_CA_BUNDLE", other);
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out), app::kFetchFailed);
+    EXPECT_EQ(out, L"unchanged");
+  }
+  {
+    // SSL_CERT_FILE serves when CURL_CA_BUNDLE is not set.
+    ScopedEnv noBundle("CURL_CA_BUNDLE", "");
+    ScopedEnv certFile("SSL_CERT_FILE", server_.certificate());
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out), app::kFetchDone);
+    EXPECT_EQ(out, L"1.0.0.22");
+  }
+}
+
+std::string Body(size_t size) {
+  std::string body;
+  for (size_t i = 0; i < size; ++i) body += static_cast<char>(i * 131 % 251);
+  return body;
+}
+
+TEST_F(HttpFetcherTest, DownloadReportsProgressByBytesAndNeverAbove100) {
+  const std::string body = Body(25000);
+  server_.Put("/m27x/software/Software-1.0.0.22.zip", body);
+  const std::string path = folder_.path() + "/archive.zip";
+  app::HttpFetcher fetcher;
+  std::vector<int32_t> seen;
+  const app::ProgressSink sink = [&](int32_t p) { seen.push_back(p); };
+  // Chunks of 10240 bytes: 10 + 90 * 10240 / 25000 = 46, then 83, then 100. The first 0 is not reported: it repeats the
+  // fetcher's last value.
+  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/m27x/software///Software-1.0.0.22.zip")), Wide(path), sink),
+            app::kFetchDone);
+  EXPECT_EQ(seen, (std::vector<int32_t>{2, 8, 10, 46, 83, 100}));
+  EXPECT_EQ(ReadText(path), body);
+
+  // The same fetcher starts its next download from 100, so 0 is reported; without a length there is nothing between 10
+  // and 100.
+  server_.Put("/plain.bin", body);
+  seen.clear();
+  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/nolength/plain.bin")), Wide(path), sink), app::kFetchDone);
+  EXPECT_EQ(seen, (std::vector<int32_t>{0, 2, 8, 10, 100}));
+  EXPECT_EQ(ReadText(path), body);
+
+  // No sink: nothing reported and the last value stays.
+  fetcher.lastProgress = 55;
+  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/plain.bin")), Wide(path), app::ProgressSink()), app::kFetchDone);
+  EXPECT_EQ(fetcher.lastProgress, 55);
+
+  // An empty body makes an empty file.
+  server_.Put("/empty.bin", "");
+  seen.clear();
+  ASSERT_EQ(fetcher.DownloadFile(Wide(server_.url("/empty.bin")), Wide(path), sink), app::kFetchDone);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  for (int32_t p : seen) EXPECT_LE(p, 100);
+}
+
+TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
+  const std::string path = folder_.path() + "/archive.zip";
+  app::HttpFetcher fetcher;
+  // A short stall limit; the assertion is about the outcome, not the time it took.
+  fetcher.limits.lowSpeedSeconds = 1;
+  fetcher.limits.lowSpeedBytesPerSecond = 50000;
+  fetcher.limits.connectTimeoutSeconds = 5;
+  for (const char* url : {"/status/404/a.zip", "/status/500/a.zip", "/missing.zip", "/silent/a.zip", "/stall/a.zip"}) {
+    WriteText(path, "earlier file");
+    std::vector<int32_t> seen;
+    EXPECT_EQ(fetcher.DownloadFile(Wide(server_.url(url)), Wide(path), [&](int32_t p) { seen.push_back(p); }),
+              app::kFetchFailed)
+        << url;
+    const bool stalled = std::string(url).rfind("/stall", 0) == 0;
+    // An error answer leaves an earlier file alone; a transfer broken off removes what it wrote.
+    if (stalled) {
+      EXPECT_FALSE(std::filesystem::exists(path)) << url;
+    } else {
+      EXPECT_EQ(ReadText(path), "earlier file") << url;
+    }
+    for (int32_t p : seen) EXPECT_NE(p, 100) << url;
+  }
+  // Nothing listens on the port any more once a server has gone: refused, no file.
+  std::filesystem::remove(path);
+  EXPECT_EQ(fetcher.DownloadFile(L"https://127.0.0.1:1/a.zip", Wide(path), app::ProgressSink()), app::kFetchFailed);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(HttpFetcherTest, ClearingKeepGoingStopsTheTransfer) {
+  server_.Put("/big.bin", Body(100000));
+  const std::string path = folder_.path() + "/big.bin";
+  app::HttpFetcher fetcher;
+  std::vector<int32_t> seen;
+  const int32_t result = fetcher.DownloadFile(Wide(server_.url("/big.bin")), Wide(path), [&](int32_t p) {
+    seen.push_back(p);
+    if (p > 10) fetcher.keepGoing = false;
+  });
+  EXPECT_EQ(result, app::kFetchStopped);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_LT(seen.back(), 100);
+}
+
+}  // namespace
