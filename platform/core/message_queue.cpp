@@ -533,6 +533,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
   }
   if (!msg->hwnd) return 0;
   WNDPROC proc = nullptr;
+  unsigned paintsBefore = 0;
   {
     std::lock_guard<std::mutex> guard(Core().lock);
     WindowRecord* w = FindWindowLocked(msg->hwnd);
@@ -545,11 +546,19 @@ LRESULT DispatchMessageW(const MSG* msg) {
       return 0;
     }
     proc = w->proc;
+    paintsBefore = w->beginPaints;
   }
   LRESULT result = CallWindowProcW(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
-    // A procedure that neither painted nor validated would otherwise get WM_PAINT forever.
-    ValidateRect(msg->hwnd, nullptr);
+    // A procedure that neither painted nor validated would otherwise get WM_PAINT forever. One
+    // that called BeginPaint has validated what it painted; what it invalidated since must stay.
+    bool painted = false;
+    {
+      std::lock_guard<std::mutex> guard(Core().lock);
+      WindowRecord* w = FindWindowLocked(msg->hwnd);
+      painted = w != nullptr && w->beginPaints != paintsBefore;
+    }
+    if (!painted) ValidateRect(msg->hwnd, nullptr);
   }
   return result;
 }

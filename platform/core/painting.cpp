@@ -242,6 +242,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     w->invalidSet = false;
     w->eraseNeeded = false;
     w->paintingNow = true;
+    ++w->beginPaints;
     target = w->backing;
   }
   HDC dc = CreateSurfaceDC(std::move(target));

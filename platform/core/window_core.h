@@ -71,6 +71,7 @@ struct WindowRecord {
   // while a DC may still draw into the old one.
   std::shared_ptr<Bitmap> backing;
   bool paintingNow = false;
+  unsigned beginPaints = 0;  // BeginPaint calls so far: a dispatch that saw none validates the window
   // Layered windows.
   std::unique_ptr<Bitmap> layeredPixels;  // the last UpdateLayeredWindow image
   bool layeredAttributes = false;  // SetLayeredWindowAttributes was used

@@ -81,8 +81,13 @@ LRESULT PaintManager::OnPaintMessage() {
     if (backImage_ != nullptr) {
       DrawBackImage(graphics, client);
     } else {
+      // The border as four edges around the fill, so that no pixel is drawn twice: blending the
+      // fill over the border would raise its alpha from 0xFE to opaque.
       Gdiplus::SolidBrush border(FromColorRef(borderColour_));
-      graphics.FillRectangle(&border, 0, 0, width, height);
+      graphics.FillRectangle(&border, 0, 0, width, 1);
+      graphics.FillRectangle(&border, 0, height - 1, width, 1);
+      graphics.FillRectangle(&border, 0, 1, 1, height - 2);
+      graphics.FillRectangle(&border, width - 1, 1, 1, height - 2);
       Gdiplus::SolidBrush fill(FromColorRef(fillColour_));
       graphics.FillRectangle(&fill, 1, 1, width - 2, height - 2);
     }
