@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct SequenceCase {
   std::vector<UINT> codes;
   int finalState;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
@@ -305,6 +308,8 @@ struct BalloonCase {
   CPoint anchor;
 };
 
+void PrintTo(const BalloonCase& c, std::ostream* os) { *os << c.name; }
+
 class ImageButtonBalloonTest : public ::testing::TestWithParam<BalloonCase> {};
 
 TEST_P(ImageButtonBalloonTest, HoverShowsTheTitleLeavingHidesIt) {
@@ -390,6 +395,8 @@ struct RemovalCase {
   std::vector<Event> events;  // 't' events tick the timer
   std::vector<UINT> codes;
 };
+
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
 
 class RemovedWhileReportingTest : public ::testing::TestWithParam<RemovalCase> {};
 

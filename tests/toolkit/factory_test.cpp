@@ -136,8 +136,7 @@ TEST(FactoryTableTest, ControlNamesBuildTheirClasses) {
   const Case cases[] = {
       {L"MText", [](Zelvo::MControl* c) { return dynamic_cast<Zelvo::MText*>(c) != nullptr; }, true, FALSE},
       {L"MPicture", [](Zelvo::MControl* c) { return dynamic_cast<Zelvo::MPicture*>(c) != nullptr; }, false, FALSE},
-      {L"MButton",
-       [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MButton); }, true, FALSE},
+      {L"MButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MButton); }, true, FALSE},
       {L"CImageButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CImageButton); }, true, FALSE},
       {L"CImageButton2", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CImageButton2); }, true, TRUE},
       {L"MButton2", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MButton2); }, true, TRUE},

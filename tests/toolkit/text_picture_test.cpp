@@ -2,6 +2,7 @@
 // the text background, repaint requests, and the six picture layouts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "canvas.h"
@@ -79,6 +80,8 @@ struct AlignCase {
   int expectTop, expectBottom;
   bool centredX, centredY;
 };
+
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 
 class TextAlignTest : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
 

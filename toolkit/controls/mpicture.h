@@ -6,7 +6,8 @@
 
 namespace Zelvo {
 
-enum enumShowMode {
+// Any other value draws no image, so the type holds every int.
+enum enumShowMode : int {
   SHOWMODE_NORMAL = 0,
   SHOWMODE_TILE = 1,
   SHOWMODE_STRETCH = 2,
