@@ -69,7 +69,7 @@ TEST_F(FamilyTest, CheckButtonClickTogglesAndSetCheckNeedsEnabled) {
   EXPECT_EQ(owner.notifications[3].code, 2u);
 
   check->SetCheck(TRUE);
-  EXPECT_EQ(check->GetState(), 5);
+  EXPECT_EQ(check->GetState(), 4) << "SetCheck shows the normal checked look";
   check->SetEnabled(FALSE);
   EXPECT_EQ(check->GetState(), 7) << "checked, disabled";
   check->SetCheck(FALSE);
@@ -399,6 +399,22 @@ TEST_F(FamilyDrawingTest, CheckBoxSkinSitsAtTheLeftVerticallyCentred) {
   check->OnMouseMove(0, CPoint(5, 10));
   check->Draw(canvas.dc, CRect(0, 0, 100, 20));
   EXPECT_EQ(canvas.At(5, 10), colours[5]);
+}
+
+TEST_F(FamilyDrawingTest, CheckAndRadioTitlesStartEightPixelsAfterTheBox) {
+  WritePng(skins.Path("box.png"), 80, 10, [](int x, int) { return 0xFF000000u | static_cast<std::uint32_t>(x * 3); });
+  for (const wchar_t* className : {L"CCheckButton", L"CRadioButton"}) {
+    auto* button = Make<Zelvo::CCheckButton>(className, 1, CRect(0, 0, 120, 24), L"Lamp");
+    ASSERT_TRUE(button->SetImage(skins.Name("box.png").c_str(), 8));
+    Canvas canvas(120, 24);
+    button->Draw(canvas.dc, CRect(0, 0, 120, 24));
+    const CRect title = toolkit_test::InkBounds(canvas, CRect(10, 0, 120, 24), 0);
+    ASSERT_FALSE(title.IsRectEmpty()) << "title drawn";
+    EXPECT_GE(title.left, 18);
+    EXPECT_LE(title.left, 21) << "left-aligned";
+    EXPECT_NEAR((title.top + title.bottom) / 2.0, 12.0, 3.0) << "vertically centred";
+    manager.RemoveControl(button);
+  }
 }
 
 TEST_F(FamilyDrawingTest, ColorSwatchRingFollowsTheCheck) {

@@ -17,7 +17,10 @@ CCheckButton::CCheckButton(MObject* parent, UINT id, CRect rect, const wchar_t* 
 
 void CCheckButton::SetCheck(BOOL check) {
   if (!enabled_) return;
-  ApplyCheck(check != FALSE);
+  const int next = check ? 4 : 0;
+  if (next == state_) return;
+  state_ = next;
+  RequestStripRepaint();
 }
 
 MButton::Notice CCheckButton::OnClick() {

@@ -11,7 +11,7 @@ class CCheckButton : public MCheckable {
  public:
   CCheckButton(MObject* parent, UINT id, CRect rect, const wchar_t* text, BOOL visible, BOOL enabled);
 
-  // Works only while enabled.
+  // Works only while enabled; shows the normal look of the checked or unchecked strips.
   void SetCheck(BOOL check);
   // Lets the space key toggle the check while the button has the keyboard.
   void EnableSpaceKey(BOOL enable) { spaceKey_ = enable; }
