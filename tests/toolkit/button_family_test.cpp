@@ -315,6 +315,8 @@ TEST_F(TimerButtonTest, RunningDrawingShowsADashedFrameAndTheSecondsLeft) {
 
 // ---------------------------------------------------------------- drawing of the variants
 
+constexpr std::uint32_t kLooks[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+
 class FamilyDrawingTest : public FamilyTest {
  protected:
   SkinFixtures skins{"family"};
@@ -436,6 +438,22 @@ TEST_F(FamilyDrawingTest, ColorSwatchRingFollowsTheCheck) {
   disc->Draw(plain.dc, CRect(0, 0, 30, 30));
   EXPECT_EQ(plain.At(15, 15), 0xFF336699u);
   EXPECT_EQ(plain.At(15, 1), 0u) << "no ring";
+}
+
+TEST_F(FamilyDrawingTest, SwatchSkinOfFourSlicesShowsTheLookWhetherCheckedOrNot) {
+  WritePng(skins.Path("swatch.png"), 40, 10, [](int x, int) { return kLooks[x / 10]; });
+  auto* swatch = Make<Zelvo::CColorButton>(L"CColorButton", 1, CRect(0, 0, 20, 20));
+  ASSERT_TRUE(swatch->SetImage(skins.Name("swatch.png").c_str(), 4));
+  Canvas canvas(20, 20);
+  swatch->SetCheck(TRUE);
+  swatch->Draw(canvas.dc, CRect(0, 0, 20, 20));
+  EXPECT_EQ(canvas.At(10, 10), kLooks[0]);
+  swatch->OnMouseMove(0, CPoint(5, 5));
+  swatch->Draw(canvas.dc, CRect(0, 0, 20, 20));
+  EXPECT_EQ(canvas.At(10, 10), kLooks[1]) << "checked and hovered: the hover slice";
+  swatch->SetEnabled(FALSE);
+  swatch->Draw(canvas.dc, CRect(0, 0, 20, 20));
+  EXPECT_EQ(canvas.At(10, 10), kLooks[3]);
 }
 
 TEST_F(FamilyDrawingTest, ColourRadioSquareAboveTheTitleBand) {

@@ -42,7 +42,7 @@ BOOL CCheckButton::OnControlKeyDown(UINT nChar, UINT, UINT) {
 
 void CCheckButton::DrawBox(Gdiplus::Graphics& graphics, int index, const CRect& strip) {
   if (image_ == nullptr || frameWidth_ <= 0) return;
-  const int slice = std::clamp(index, 0, std::max(imageCount_, 1) - 1);
+  const int slice = std::clamp(SkinSliceOf(index), 0, std::max(imageCount_, 1) - 1);
   graphics.DrawImage(image_, strip.left, (strip.Height() - imageHeight_) / 2, slice * frameWidth_, 0, frameWidth_,
                      imageHeight_, Gdiplus::UnitPixel);
 }

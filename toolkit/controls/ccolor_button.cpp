@@ -37,7 +37,7 @@ void CColorButton::DrawDisc(Gdiplus::Graphics& graphics, const CRect& strip) {
 
 void CColorButton::RenderStrip(Gdiplus::Graphics& graphics, int index, const CRect& strip) {
   if (image_ != nullptr) {
-    DrawSkinStretched(graphics, index, strip);
+    DrawSkinStretched(graphics, SkinSliceOf(index), strip);
     return;
   }
   graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);

@@ -23,6 +23,8 @@ class MCheckable : public MButton {
  protected:
   // Moves to the checked or unchecked strips, keeping the look; repaints a change.
   bool ApplyCheck(bool check);
+  // The skin slice of strip `index`: its own with eight slices or more, else that of its look.
+  int SkinSliceOf(int index) const { return imageCount_ >= 8 ? index : index % 4; }
   // The owner's children, or the window's controls when the owner is not a control.
   std::vector<MControl*> Siblings() const;
 
