@@ -67,6 +67,7 @@ BOOL RecordingControl::OnControlKeyDown(UINT key, UINT, UINT flags) {
 }
 BOOL RecordingControl::OnControlTimer() {
   ++ticks;
+  if (onTick) onTick();
   return 1;
 }
 BOOL RecordingControl::SetControlFocus(BOOL focus) {

@@ -34,6 +34,7 @@ class RecordingControl : public Zelvo::MControl {
   BOOL OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
   BOOL OnCheckMouseResponse(UINT flags, CPoint point) override { return acceptsMouse; }
   LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    offered.push_back(msg);
     return msg == claimedMessage ? 1 : 0;
   }
   BOOL OnControlTimer() override;
@@ -46,6 +47,8 @@ class RecordingControl : public Zelvo::MControl {
   BOOL acceptsKey = FALSE;
   UINT claimedMessage = 0;  // a raw message this control claims when it is offered
   int ticks = 0;
+  std::vector<UINT> offered;  // raw messages the paint manager offered
+  std::function<void()> onTick;  // runs inside each tick
   // Runs inside the left-button press handler (after it is recorded).
   std::function<void()> onPress;
 };
@@ -61,10 +64,16 @@ class TestDialog : public Zelvo::MDialog {
   // Adds a recording control to the control list (mode 1) or the area list (mode 0).
   RecordingControl* Add(UINT mode, const std::string& name, UINT id, CRect rect, COLORREF colour = 0x00FF0000);
   void SetLayered(BOOL layered) { SetLayeredWindow(layered); }
+  void SetWindowAlpha(int alpha) { windowAlpha_ = alpha; }
+  void SetColourKey(COLORREF key) { colourKey_ = key; }
+  void UISize(CRect client) override { uiSizes.push_back(client); }
+  BOOL OnClose() override { return closeAnswer; }
 
   std::function<void(TestDialog&, CRect)> build;
   // A message this dialog answers by calling `onAppMessage` (used to act inside the modal loop).
   std::function<void(TestDialog&)> onAppMessage;
+  std::vector<CRect> uiSizes;
+  BOOL closeAnswer = TRUE;
   int captionPresses = 0;  // WM_NCLBUTTONDOWN with HTCAPTION that reached the dialog
   bool letCaptionPressThrough = false;  // pass it on to the default procedure (the window move)
 };
