@@ -27,7 +27,10 @@ BOOL PaintManager::ShowAirBladder(BOOL show, int ownerId) {
       return FALSE;  // only the control that showed the balloon may hide it
     }
   }
-  return balloon_->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  const BOOL wasVisible = balloon_->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  // A tip belongs above its window, which may have been raised since the tip was made.
+  if (show) balloon_->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return wasVisible;
 }
 
 }  // namespace Zelvo

@@ -220,6 +220,12 @@ void PaintManager::OnLButtonUpMessage(UINT keys, CPoint point) {
 void PaintManager::OnLButtonDblClkMessage(UINT keys, CPoint point) {
   MControl* hover = hoverControl_;
   if (hover == nullptr) return;
+  // A control that knows no double clicks takes the second click as a press: it must be pressed
+  // and captured like one, or a drag out of it after a quick second click leaves it held down.
+  if (!hover->GetDblClk()) {
+    OnLButtonDownMessage(keys, point);
+    return;
+  }
   if (!Responsive(hover)) {
     hoverControl_ = nullptr;
     return;
