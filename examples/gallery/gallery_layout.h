@@ -25,7 +25,7 @@ enum : unsigned {
   kSwitch,
   kLink,
   kHelp,
-  kColourFirst, // then one id per colour
+  kColourFirst,  // then one id per colour
 };
 
 struct Box {
@@ -35,6 +35,7 @@ struct Box {
 constexpr Box kApplyBox{24, 232, 120, 264};
 constexpr Box kStatusBox{24, 340, 496, 366};
 constexpr Box kCheckBox{300, 60, 496, 82};
+constexpr Box kCloseBox{380, 300, 496, 320};
 
 // The button skin's looks (opaque, as the SVG fills them): normal, hover,
 // pressed.
@@ -42,4 +43,4 @@ constexpr unsigned kApplyNormal = 0x2f6db5;
 constexpr unsigned kApplyHover = 0x4a8ee0;
 constexpr unsigned kApplyPressed = 0x1f4c82;
 
-} // namespace gallery
+}  // namespace gallery

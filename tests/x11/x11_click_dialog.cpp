@@ -8,18 +8,15 @@
 namespace x11test {
 
 class ClickDialog::Dialog : public Zelvo::MDialog {
-public:
+ public:
   explicit Dialog(bool layered) : layered_(layered) {}
   ~Dialog() override {
-    if (IsLive())
-      ::DestroyWindow(m_hWnd);
+    if (IsLive()) ::DestroyWindow(m_hWnd);
   }
   void InitUI(CRect) override {
-    if (layered_)
-      SetLayeredWindow(TRUE);
+    if (layered_) SetLayeredWindow(TRUE);
     auto *button = static_cast<Zelvo::MButton *>(
-        CreateControl(L"MButton", kButtonId,
-                      CRect(kLeft, kTop, kRight, kBottom), L"", TRUE, TRUE));
+        CreateControl(L"MButton", kButtonId, CRect(kLeft, kTop, kRight, kBottom), L"", TRUE, TRUE));
     skinLoaded = button != nullptr && button->SetImage(L"x11_button.png", 4);
   }
   LRESULT OnMessage(UINT controlId, UINT event, WPARAM, LPARAM) override {
@@ -30,23 +27,20 @@ public:
   std::vector<std::pair<unsigned, unsigned>> notices;
   bool skinLoaded = false;
 
-private:
+ private:
   bool layered_;
 };
 
 ClickDialog::ClickDialog() = default;
 ClickDialog::~ClickDialog() = default;
 
-bool ClickDialog::Create(bool layered, const std::wstring &title, int x, int y,
-                         int width, int height) {
+bool ClickDialog::Create(bool layered, const std::wstring &title, int x, int y, int width, int height) {
   dialog_ = std::make_unique<Dialog>(layered);
-  return dialog_->Create(nullptr, title.c_str(), WS_POPUP | WS_VISIBLE, 0,
-                         CRect(x, y, x + width, y + height)) != nullptr;
+  return dialog_->Create(nullptr, title.c_str(), WS_POPUP | WS_VISIBLE, 0, CRect(x, y, x + width, y + height)) !=
+         nullptr;
 }
 
-bool ClickDialog::SkinLoaded() const {
-  return dialog_ != nullptr && dialog_->skinLoaded;
-}
+bool ClickDialog::SkinLoaded() const { return dialog_ != nullptr && dialog_->skinLoaded; }
 
 const std::vector<std::pair<unsigned, unsigned>> &ClickDialog::Notices() const {
   static const std::vector<std::pair<unsigned, unsigned>> none;
@@ -56,4 +50,4 @@ const std::vector<std::pair<unsigned, unsigned>> &ClickDialog::Notices() const {
 void StartToolkit() { Zelvo::Manager::InitGdiplus(); }
 void EndToolkit() { Zelvo::Manager::UnInitGdiplus(); }
 
-} // namespace x11test
+}  // namespace x11test

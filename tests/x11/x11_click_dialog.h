@@ -11,7 +11,7 @@
 namespace x11test {
 
 class ClickDialog {
-public:
+ public:
   static constexpr unsigned kButtonId = 7;
   // The button's client rectangle.
   static constexpr int kLeft = 20, kTop = 20, kRight = 100, kBottom = 50;
@@ -23,15 +23,14 @@ public:
 
   // Creates and shows the window (layered or plain); false when it could not be
   // made.
-  bool Create(bool layered, const std::wstring &title, int x, int y, int width,
-              int height);
+  bool Create(bool layered, const std::wstring &title, int x, int y, int width, int height);
   // Whether the button's skin (x11_button.png next to the test program) was
   // found.
   bool SkinLoaded() const;
   // (control id, code) of every OnMessage call, in order.
   const std::vector<std::pair<unsigned, unsigned>> &Notices() const;
 
-private:
+ private:
   class Dialog;
   std::unique_ptr<Dialog> dialog_;
 };
@@ -40,4 +39,4 @@ private:
 void StartToolkit();
 void EndToolkit();
 
-} // namespace x11test
+}  // namespace x11test

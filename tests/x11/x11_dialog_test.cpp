@@ -2,7 +2,7 @@
 // real pointer, the dialog's OnMessage sees the codes and the pixels the server
 // holds show the button's looks (read back with XGetImage from a second
 // connection).
-#include "x11_test_support.h" // first: GoogleTest before Xlib
+#include "x11_test_support.h"  // first: GoogleTest before Xlib
 
 #include <X11/Xutil.h>
 
@@ -35,8 +35,7 @@ void PumpOnce() {
   UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer)
-      break;
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -49,12 +48,10 @@ void PumpOnce() {
 
 template <typename Predicate>
 bool PumpUntil(Predicate predicate, int timeoutMs = 10000) {
-  auto end =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
     PumpOnce();
-    if (predicate())
-      return true;
+    if (predicate()) return true;
   }
   return predicate();
 }
@@ -62,20 +59,17 @@ bool PumpUntil(Predicate predicate, int timeoutMs = 10000) {
 // The colour (RGB) the server holds at (x, y) of `window`.
 std::uint32_t PixelAt(Display *display, Window window, int x, int y) {
   XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr)
-    return 0xFFFFFFFFu;
-  const auto pixel =
-      static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  if (image == nullptr) return 0xFFFFFFFFu;
+  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
   XDestroyImage(image);
   return pixel;
 }
 
 class X11Dialog : public XvfbTest, public ::testing::WithParamInterface<bool> {
-protected:
+ protected:
   void SetUp() override {
     XvfbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
+    if (IsSkipped() || HasFatalFailure()) return;
     std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
     ASSERT_NE(backend, nullptr);
     platform::InstallBackend(std::move(backend));
@@ -89,8 +83,7 @@ protected:
 
   int Xdotool(std::vector<std::string> args) {
     std::vector<const char *> argv{"xdotool"};
-    for (std::string &a : args)
-      argv.push_back(a.c_str());
+    for (std::string &a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     return RunTool(server().display(), argv.data());
   }
@@ -100,55 +93,46 @@ TEST_P(X11Dialog, RealPointerHoversPressesAndClicksTheButton) {
   const bool layered = GetParam();
   const std::string title = layered ? "x11 layered dialog" : "x11 dialog";
   ClickDialog dialog;
-  ASSERT_TRUE(dialog.Create(layered, std::wstring(title.begin(), title.end()),
-                            150, 120, 200, 120));
-  ASSERT_TRUE(dialog.SkinLoaded())
-      << "x11_button.png is rendered next to the test program at build time";
+  ASSERT_TRUE(dialog.Create(layered, std::wstring(title.begin(), title.end()), 150, 120, 200, 120));
+  ASSERT_TRUE(dialog.SkinLoaded()) << "x11_button.png is rendered next to the test program at build time";
 
   Window window = None;
   ASSERT_TRUE(PumpUntil([&] {
     window = FindByTitle(title);
     XWindowAttributes attributes{};
-    return window != None &&
-           XGetWindowAttributes(observer(), window, &attributes) &&
+    return window != None && XGetWindowAttributes(observer(), window, &attributes) &&
            attributes.map_state == IsViewable;
   }));
   auto shown = [&] { return PixelAt(observer(), window, kInsideX, kInsideY); };
-  EXPECT_TRUE(PumpUntil([&] { return shown() == kNormal; }))
-      << std::hex << shown();
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kNormal; })) << std::hex << shown();
 
   const XRectangle at = GeometryOf(window);
   const std::string x = std::to_string(at.x + kInsideX);
   const std::string y = std::to_string(at.y + kInsideY);
   ASSERT_EQ(Xdotool({"mousemove", x, y}), 0);
-  EXPECT_TRUE(PumpUntil([&] { return shown() == kHover; }))
-      << std::hex << shown();
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kHover; })) << std::hex << shown();
   EXPECT_TRUE(dialog.Notices().empty());
 
   ASSERT_EQ(Xdotool({"mousedown", "1"}), 0);
-  EXPECT_TRUE(PumpUntil([&] { return shown() == kPressed; }))
-      << std::hex << shown();
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kPressed; })) << std::hex << shown();
   using Codes = std::vector<std::pair<unsigned, unsigned>>;
   EXPECT_EQ(dialog.Notices(), (Codes{{kButtonId, 1}}));
 
   ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
   EXPECT_TRUE(PumpUntil([&] { return dialog.Notices().size() >= 2; }));
   EXPECT_EQ(dialog.Notices(), (Codes{{kButtonId, 1}, {kButtonId, 2}}));
-  EXPECT_TRUE(PumpUntil([&] { return shown() == kHover; }))
-      << std::hex << shown();
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kHover; })) << std::hex << shown();
 
   // Leaving the window gives the button its normal look back.
   ASSERT_EQ(Xdotool({"mousemove", "5", "5"}), 0);
-  EXPECT_TRUE(PumpUntil([&] { return shown() == kNormal; }))
-      << std::hex << shown();
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kNormal; })) << std::hex << shown();
   EXPECT_EQ(dialog.Notices().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, X11Dialog, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
-                           return info.param ? std::string("Layered")
-                                             : std::string("Plain");
+                           return info.param ? std::string("Layered") : std::string("Plain");
                          });
 
-} // namespace
-} // namespace x11test
+}  // namespace
+}  // namespace x11test
