@@ -90,26 +90,37 @@ class X11Gallery : public XvfbTest {
     return RunTool(server().display(), argv.data());
   }
 
+  // The gallery's window once it is mapped and painted: the status line shows its first text (more
+  // than one colour in its box). None when that does not happen.
+  Window ShownGallery() {
+    char title[64];
+    std::wcstombs(title, gallery::kTitle, sizeof title);
+    Window window = None;
+    const bool shown = WaitLong([&] {
+      window = FindByTitle(title);
+      XWindowAttributes attributes{};
+      if (window == None || !XGetWindowAttributes(observer(), window, &attributes) ||
+          attributes.map_state != IsViewable) {
+        return false;
+      }
+      std::vector<std::uint32_t> status = PixelsOf(observer(), window, gallery::kStatusBox);
+      return !status.empty() && std::count(status.begin(), status.end(), status[0]) != static_cast<long>(status.size());
+    });
+    return shown ? window : None;
+  }
+
   pid_t gallery_ = -1;
 };
 
 TEST_F(X11Gallery, ClickOnApplyShowsPressedLookAndChangesTheStatusLine) {
   using namespace gallery;
-  char title[64];
-  std::wcstombs(title, kTitle, sizeof title);
-  Window window = None;
-  ASSERT_TRUE(WaitLong([&] {
-    window = FindByTitle(title);
-    XWindowAttributes attributes{};
-    return window != None && XGetWindowAttributes(observer(), window, &attributes) &&
-           attributes.map_state == IsViewable;
-  })) << "the gallery's window did not appear";
+  const Window window = ShownGallery();
+  ASSERT_NE(window, None) << "the gallery's window did not appear painted";
   const XRectangle at = GeometryOf(window);
   EXPECT_EQ(at.width, kWidth);
   EXPECT_EQ(at.height, kHeight);
 
-  // A spot of the Apply button clear of its title, where the skin's flat colour
-  // shows.
+  // A spot of the Apply button clear of its title, where the skin's flat colour shows.
   const Box spot{kApplyBox.left + 12, (kApplyBox.top + kApplyBox.bottom) / 2, kApplyBox.left + 13,
                  (kApplyBox.top + kApplyBox.bottom) / 2 + 1};
   auto shown = [&] {
@@ -147,21 +158,9 @@ TEST_F(X11Gallery, ClickOnApplyShowsPressedLookAndChangesTheStatusLine) {
 
 TEST_F(X11Gallery, CloseTheGalleryEndsTheProgramWithZero) {
   using namespace gallery;
-  char title[64];
-  std::wcstombs(title, kTitle, sizeof title);
-  Window window = None;
-  ASSERT_TRUE(WaitLong([&] {
-    window = FindByTitle(title);
-    XWindowAttributes attributes{};
-    return window != None && XGetWindowAttributes(observer(), window, &attributes) &&
-           attributes.map_state == IsViewable;
-  })) << "the gallery's window did not appear";
+  const Window window = ShownGallery();
+  ASSERT_NE(window, None) << "the gallery's window did not appear painted";
   const XRectangle at = GeometryOf(window);
-  // Wait until the window has painted (its box holds more than one colour).
-  ASSERT_TRUE(WaitLong([&] {
-    std::vector<std::uint32_t> now = PixelsOf(observer(), window, kCloseBox);
-    return !now.empty() && std::count(now.begin(), now.end(), now[0]) != static_cast<long>(now.size());
-  }));
   ASSERT_EQ(Xdotool({"mousemove", std::to_string(at.x + (kCloseBox.left + kCloseBox.right) / 2),
                      std::to_string(at.y + (kCloseBox.top + kCloseBox.bottom) / 2), "click", "1"}),
             0);
