@@ -1,0 +1,138 @@
+// A Zelvo dialog with a real MButton on Xvfb: xdotool moves and presses the
+// real pointer, the dialog's OnMessage sees the codes and the pixels the server
+// holds show the button's looks (read back with XGetImage from a second
+// connection).
+#include "x11_test_support.h"  // first: GoogleTest before Xlib
+
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/core/window_api.h"
+#include "x11_click_dialog.h"
+
+namespace x11test {
+namespace {
+
+// The looks of tests/x11/skins/x11_button.svg, one flat colour each.
+constexpr std::uint32_t kNormal = 0x2040A0;
+constexpr std::uint32_t kHover = 0x20A040;
+constexpr std::uint32_t kPressed = 0xA02040;
+constexpr unsigned kButtonId = ClickDialog::kButtonId;
+// A point inside the button, in client coordinates.
+constexpr int kInsideX = (ClickDialog::kLeft + ClickDialog::kRight) / 2;
+constexpr int kInsideY = (ClickDialog::kTop + ClickDialog::kBottom) / 2;
+
+void PumpOnce() {
+  // Waiting for a message is where the platform reads the display's events; a
+  // short thread timer ends the wait.
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  KillTimer(nullptr, timer);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+template <typename Predicate>
+bool PumpUntil(Predicate predicate, int timeoutMs = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    PumpOnce();
+    if (predicate()) return true;
+  }
+  return predicate();
+}
+
+// The colour (RGB) the server holds at (x, y) of `window`.
+std::uint32_t PixelAt(Display *display, Window window, int x, int y) {
+  XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0xFFFFFFFFu;
+  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return pixel;
+}
+
+class X11Dialog : public XvfbTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    XvfbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
+    ASSERT_NE(backend, nullptr);
+    platform::InstallBackend(std::move(backend));
+    StartToolkit();
+  }
+  void TearDown() override {
+    PumpOnce();
+    EndToolkit();
+    XvfbTest::TearDown();
+  }
+
+  int Xdotool(std::vector<std::string> args) {
+    std::vector<const char *> argv{"xdotool"};
+    for (std::string &a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    return RunTool(server().display(), argv.data());
+  }
+};
+
+TEST_P(X11Dialog, RealPointerHoversPressesAndClicksTheButton) {
+  const bool layered = GetParam();
+  const std::string title = layered ? "x11 layered dialog" : "x11 dialog";
+  ClickDialog dialog;
+  ASSERT_TRUE(dialog.Create(layered, std::wstring(title.begin(), title.end()), 150, 120, 200, 120));
+  ASSERT_TRUE(dialog.SkinLoaded()) << "x11_button.png is rendered next to the test program at build time";
+
+  Window window = None;
+  ASSERT_TRUE(PumpUntil([&] {
+    window = FindByTitle(title);
+    XWindowAttributes attributes{};
+    return window != None && XGetWindowAttributes(observer(), window, &attributes) &&
+           attributes.map_state == IsViewable;
+  }));
+  auto shown = [&] { return PixelAt(observer(), window, kInsideX, kInsideY); };
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kNormal; })) << std::hex << shown();
+
+  const XRectangle at = GeometryOf(window);
+  const std::string x = std::to_string(at.x + kInsideX);
+  const std::string y = std::to_string(at.y + kInsideY);
+  ASSERT_EQ(Xdotool({"mousemove", x, y}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kHover; })) << std::hex << shown();
+  EXPECT_TRUE(dialog.Notices().empty());
+
+  ASSERT_EQ(Xdotool({"mousedown", "1"}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kPressed; })) << std::hex << shown();
+  using Codes = std::vector<std::pair<unsigned, unsigned>>;
+  EXPECT_EQ(dialog.Notices(), (Codes{{kButtonId, 1}}));
+
+  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return dialog.Notices().size() >= 2; }));
+  EXPECT_EQ(dialog.Notices(), (Codes{{kButtonId, 1}, {kButtonId, 2}}));
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kHover; })) << std::hex << shown();
+
+  // Leaving the window gives the button its normal look back.
+  ASSERT_EQ(Xdotool({"mousemove", "5", "5"}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return shown() == kNormal; })) << std::hex << shown();
+  EXPECT_EQ(dialog.Notices().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, X11Dialog, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? std::string("Layered") : std::string("Plain");
+                         });
+
+}  // namespace
+}  // namespace x11test
