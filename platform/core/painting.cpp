@@ -359,9 +359,17 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPoint, SIZE* size, HDC srcDC,
   const bool perPixel = (flags & ULW_ALPHA) && blend && (blend->AlphaFormat & AC_SRC_ALPHA);
   const BYTE constant = ((flags & ULW_ALPHA) && blend) ? blend->SourceConstantAlpha : 255;
   source->Flush();
+  // The common case (per-pixel alpha, no key, the source wholly inside its bitmap) is a copy
+  // of whole rows.
+  const bool plainCopy = perPixel && !(flags & (ULW_OPAQUE | ULW_COLORKEY)) && from.x >= 0 && from.y >= 0 &&
+                         from.x + sz.cx <= source->width() && from.y + sz.cy <= source->height();
   for (int y = 0; y < sz.cy; ++y) {
     const int sy = from.y + y;
     std::uint32_t* out = image->row(y);
+    if (plainCopy) {
+      std::memcpy(out, source->row(sy) + from.x, static_cast<size_t>(sz.cx) * 4);
+      continue;
+    }
     for (int x = 0; x < sz.cx; ++x) {
       const int sx = from.x + x;
       if (sy < 0 || sx < 0 || sy >= source->height() || sx >= source->width()) continue;

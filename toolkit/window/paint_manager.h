@@ -29,9 +29,9 @@ class MWindow;
 class MAirBladder;
 
 // How the background image is drawn.
-enum enumBackMode { BACKMODE_STRETCH = 0, BACKMODE_FRAME = 1 };
+enum enumBackMode : int { BACKMODE_STRETCH = 0, BACKMODE_FRAME = 1 };
 // The message overlay's level: information, warning, error.
-enum MsgLevel { MSG_INFO = 0, MSG_WARNING = 1, MSG_ERROR = 2 };
+enum MsgLevel : int { MSG_INFO = 0, MSG_WARNING = 1, MSG_ERROR = 2 };
 
 // Window timer ids the paint manager keeps for itself.
 constexpr UINT kCaretTimerId = 6553;
