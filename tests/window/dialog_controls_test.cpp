@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/core/clock.h"
 #include "platform/core/window_api.h"
 #include "platform/offscreen/offscreen.h"
@@ -45,18 +47,20 @@ class DialogControlsTest : public window_test::WindowTest {
     PumpModal(dialog);
     return platform::offscreen::PresentedPixel(dialog.GetSafeHwnd(), x, y);
   }
-  static constexpr const char* kSkin = "test_button_states.bmp";
+  // Named per process: ctest runs the cases of this fixture side by side.
+  const std::string kSkin = "test_button_states_" + std::to_string(::getpid()) + ".bmp";
   std::filesystem::path folder_;
 };
 
 TEST_F(DialogControlsTest, AButtonClickedByTheUserReportsPressAndClickAndShowsEachLook) {
   TestDialog dialog;
   Zelvo::MButton* button = nullptr;
+  const std::string skin = kSkin;
   dialog.build = [&](TestDialog& d, CRect) {
     d.SetLayered(TRUE);
     button = static_cast<Zelvo::MButton*>(d.CreateControl(L"MButton", 33, CRect(20, 20, 120, 60), L"", 1, 1));
     ASSERT_NE(button, nullptr);
-    button->SetImage(L"test_button_states.bmp", 4);
+    button->SetImage(FromUtf8(skin).c_str(), 4);
   };
   HWND hwnd = CreateShown(dialog);
   EXPECT_EQ(Shown(dialog, 70, 40), 0xFFFF0000u) << "normal";

@@ -3,6 +3,8 @@
 // the hover marker, and the repaint rules.
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "platform/core/window_api.h"
 #include "platform/offscreen/offscreen.h"
 #include "platform/system/module.h"
@@ -101,7 +103,8 @@ class BackgroundImageTest : public PaintTest {
     std::filesystem::remove(folder_ / kName);
     PaintTest::TearDown();
   }
-  static constexpr const char* kName = "test_paint_background.bmp";
+  // Named per process: ctest runs the cases of this fixture side by side.
+  const std::string kName = "test_paint_background_" + std::to_string(::getpid()) + ".bmp";
   std::filesystem::path folder_;
 };
 
@@ -125,7 +128,7 @@ TEST_F(BackgroundImageTest, ModesStretchFrameOrDrawNothing) {
     dialog.build = [&](TestDialog& d, CRect) {
       d.SetLayered(TRUE);
       d.SetBackMode(c.mode, c.value);
-      ASSERT_TRUE(d.LoadBKImage(CString(L"test_paint_background.bmp")));
+      ASSERT_TRUE(d.LoadBKImage(CString(FromUtf8(kName).c_str())));
     };
     CreateShown(dialog);
     EXPECT_EQ(PixelAfterPaint(dialog, 29, 29), c.at29);
@@ -136,9 +139,9 @@ TEST_F(BackgroundImageTest, ModesStretchFrameOrDrawNothing) {
 
 TEST_F(BackgroundImageTest, AMissingImageLeavesThePlainBackground) {
   TestDialog dialog;
-  dialog.build = [](TestDialog& d, CRect) {
+  dialog.build = [this](TestDialog& d, CRect) {
     d.SetLayered(TRUE);
-    EXPECT_TRUE(d.LoadBKImage(CString(L"test_paint_background.bmp")));
+    EXPECT_TRUE(d.LoadBKImage(CString(FromUtf8(kName).c_str())));
     EXPECT_FALSE(d.LoadBKImage(CString(L"no_such_image.png"))) << "the old image is dropped";
   };
   CreateShown(dialog);
