@@ -48,8 +48,9 @@ class CUIMessageBox : public Zelvo::MDialog {
 };
 
 // Shows the box with no owner, centred on the work area, and returns when it closes: 1 after OK
-// or YES, 2 after NO, otherwise what the modal loop gave (a box closed another way). The calling
-// thread keeps dispatching all its messages meanwhile.
+// or YES, 2 after NO, otherwise what the modal loop gave (a box closed another way). Call it on
+// the thread that owns the program's windows: that thread keeps dispatching all its messages
+// inside the box's modal loop, so the other windows stay alive meanwhile.
 uint32_t ShowMessageBox(const CString& message, const CString& title, int32_t kind);
 
 }  // namespace app

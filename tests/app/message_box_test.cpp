@@ -145,7 +145,7 @@ TEST_F(MessageBoxTest, EachButtonClickedByTheUserGivesItsAnswerAndTheBoxIsGone) 
     uint32_t answer;
   };
   const Case cases[] = {
-      {app::MB_KIND_OK, kLatest, {190, 175}, 1},     // OK: 60, 160, 320, 190
+      {app::MB_KIND_OK, kLatest, {190, 175}, 1},       // OK: 60, 160, 320, 190
       {app::MB_KIND_YESNO, kQuestion, {120, 155}, 1},  // YES: 70, 140, 170, 170
       {app::MB_KIND_YESNO, kQuestion, {260, 155}, 2},  // NO: 210, 140, 310, 170
   };
@@ -177,8 +177,11 @@ TEST_F(MessageBoxTest, ButtonsAreDrawnOnlyForTheirKind) {
     int32_t kind;
     bool ok, yesNo;
   };
-  const Case cases[] = {{app::MB_KIND_OK, true, false}, {app::MB_KIND_YESNO, false, true}, {1, false, false},
-                        {7, false, false}, {-1, false, false}};
+  const Case cases[] = {{app::MB_KIND_OK, true, false},
+                        {app::MB_KIND_YESNO, false, true},
+                        {1, false, false},
+                        {7, false, false},
+                        {-1, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(Show(kLatest, kTitle, c.kind, CloseLikeDoOK), 1u);
