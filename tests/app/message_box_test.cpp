@@ -102,6 +102,7 @@ class MessageBoxTest : public ::testing::Test {
   // Runs ShowMessageBox on this thread; `act` runs on the hand's thread once the box has been
   // presented. The result is what ShowMessageBox returned.
   uint32_t Show(const wchar_t* message, const wchar_t* title, int32_t kind, const std::function<void(Seen&)>& act) {
+    seen_ = Seen{};
     std::atomic<bool> returned{false};
     std::thread hand([&] {
       HWND box = nullptr;
@@ -152,6 +153,7 @@ TEST_F(MessageBoxTest, EachButtonClickedByTheUserGivesItsAnswerAndTheBoxIsGone) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     const uint32_t result = Show(c.message, kTitle, c.kind, [&](Seen& box) { Click(box, c.click.x, c.click.y); });
+    EXPECT_NE(seen_.hwnd, nullptr) << "the box was shown";
     EXPECT_EQ(result, c.answer);
     EXPECT_EQ(::FindWindowW(nullptr, L"MessageBox"), nullptr) << "destroyed when ShowMessageBox returns";
   }
