@@ -53,6 +53,24 @@ TEST_F(DialogTest, ShowModalReturnsTheCodeOfTheCloseRequest) {
   }
 }
 
+TEST_F(DialogTest, ACloseRequestTakenByANestedModalLoopStillAnswersTheOuterOne) {
+  TestDialog outer;
+  TestDialog inner;
+  UINT innerResult = 0;
+  inner.onAppMessage = [](TestDialog& d) { d.DoOK(); };
+  outer.onAppMessage = [&](TestDialog& d) {
+    d.DoYes();  // its close request arrives while the inner box runs its own loop
+    HWND box = inner.Create(nullptr, L"Inner", WS_POPUP, 0, CRect(0, 0, 100, 50));
+    ::PostMessageW(box, WM_APP + 1, 0, 0);
+    innerResult = inner.ShowModal(SW_SHOW);
+  };
+  HWND hwnd = outer.Create(nullptr, L"Outer", WS_POPUP, 0, CRect(100, 100, 400, 300));
+  ::PostMessageW(hwnd, WM_APP + 1, 0, 0);
+  EXPECT_EQ(outer.ShowModal(SW_SHOW), 6u);
+  EXPECT_EQ(innerResult, 1u);
+  EXPECT_FALSE(::IsWindow(hwnd));
+}
+
 TEST_F(DialogTest, CreationDropsTheSystemCaptionAndSizingBorder) {
   TestDialog dialog;
   HWND hwnd = dialog.Create(nullptr, L"Dialog", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, CRect(0, 0, 200, 100));

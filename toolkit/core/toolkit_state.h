@@ -36,6 +36,10 @@ struct ToolkitGlobals {
   UINT rkTimerAccuracy = 1;
   std::mutex rkTimerLock;
   std::vector<RKTimer*> rkTimers;
+  // Windows whose ShowModal loop runs, so that a loop nested inside another can hand on a close
+  // request meant for an outer one; guarded by modalLock.
+  std::mutex modalLock;
+  std::map<HWND, MWindow*> modalWindows;
 };
 
 ToolkitGlobals& ToolkitState();

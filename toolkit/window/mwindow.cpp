@@ -5,6 +5,7 @@
 #include "platform/core/window_api.h"
 #include "platform/gdi/load_image.h"
 #include "toolkit/core/manager.h"
+#include "toolkit/core/toolkit_state.h"
 
 namespace Zelvo {
 
@@ -251,9 +252,40 @@ void MWindow::SetIcon(UINT resourceId) {
   SendMessageW(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
+namespace {
+
+// A posted close request for a window whose modal loop runs further out: take its result and
+// give its owner back, as that loop would have done had it seen the message.
+void HandOnCloseRequest(const MSG& msg, HWND self) {
+  if (msg.message != WM_CLOSE || msg.hwnd == self) return;
+  MWindow* outer = nullptr;
+  {
+    ToolkitGlobals& state = ToolkitState();
+    std::lock_guard<std::mutex> lock(state.modalLock);
+    auto found = state.modalWindows.find(msg.hwnd);
+    if (found != state.modalWindows.end()) outer = found->second;
+  }
+  if (outer != nullptr) outer->TakeModalResult(static_cast<UINT>(msg.wParam));
+}
+
+}  // namespace
+
+void MWindow::TakeModalResult(UINT result) {
+  m_modalResult = result;
+  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+  ::EnableWindow(owner, TRUE);
+  ::SetFocus(owner);
+}
+
 UINT MWindow::ShowModal(int nCmdShow) {
   if (!IsLive()) return 0xFFFFFFFF;
-  UINT result = 0;
+  m_modalResult = 0;
+  HWND self = m_hWnd;
+  {
+    ToolkitGlobals& state = ToolkitState();
+    std::lock_guard<std::mutex> lock(state.modalLock);
+    state.modalWindows[self] = this;
+  }
   HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
   ::ShowWindow(m_hWnd, nCmdShow);
   ::EnableWindow(owner, FALSE);
@@ -267,19 +299,25 @@ UINT MWindow::ShowModal(int nCmdShow) {
       break;
     }
     if (msg.message == WM_CLOSE && msg.hwnd == m_hWnd) {
-      result = static_cast<UINT>(msg.wParam);
+      m_modalResult = static_cast<UINT>(msg.wParam);
       ::EnableWindow(owner, TRUE);
       ::SetFocus(owner);
     }
+    HandOnCloseRequest(msg, m_hWnd);
     if (!PreTranslateMessage(&msg)) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
   }
+  {
+    ToolkitGlobals& state = ToolkitState();
+    std::lock_guard<std::mutex> lock(state.modalLock);
+    state.modalWindows.erase(self);
+  }
   ::EnableWindow(owner, TRUE);
   ::SetFocus(owner);
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
-  return result;
+  return m_modalResult;
 }
 
 void MWindow::CenterWindow(MWindow* reference) {

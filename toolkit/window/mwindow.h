@@ -73,6 +73,8 @@ class MWindow {
   BOOL PostMessageW(UINT msg, WPARAM wParam, LPARAM lParam);
   void SetIcon(UINT resourceId);
   UINT ShowModal(int nCmdShow);
+  // Records a close request taken by a modal loop nested inside this window's own.
+  void TakeModalResult(UINT result);
   void CenterWindow(MWindow* reference = nullptr);
   void BringToTop();
 
@@ -83,6 +85,8 @@ class MWindow {
   HWND m_hParent = nullptr;
   HWND m_hWnd = nullptr;
   WNDPROC m_OldWndProc;
+  // The wParam of the last WM_CLOSE posted to the window while its modal loop runs.
+  UINT m_modalResult = 0;
 
  private:
   static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool byProperty);
