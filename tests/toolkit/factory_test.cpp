@@ -4,8 +4,20 @@
 
 #include <set>
 #include <string>
+#include <typeinfo>
 
 #include "control_probe.h"
+#include "toolkit/controls/ccheck_button.h"
+#include "toolkit/controls/ccolor_button.h"
+#include "toolkit/controls/chelp_button.h"
+#include "toolkit/controls/cicon_button.h"
+#include "toolkit/controls/cimage_button.h"
+#include "toolkit/controls/cswitch_button.h"
+#include "toolkit/controls/ctext_button.h"
+#include "toolkit/controls/ctimer_button.h"
+#include "toolkit/controls/mbutton2.h"
+#include "toolkit/controls/mpicture.h"
+#include "toolkit/controls/mtext.h"
 #include "toolkit/core/carea.h"
 #include "toolkit/core/control_factory.h"
 #include "toolkit/core/mpanel.h"
@@ -101,11 +113,59 @@ TEST(FactoryTableTest, ArgumentPatternsTurnTitleP1P2IntoConstructorArguments) {
   }
 }
 
-// Which names build a class today; grows as the widget classes arrive.
+// Which names build a class today; grows as the widget classes arrive. The buttons other
+// widgets construct themselves are not made by name at either level.
 TEST(FactoryTableTest, NamesThatCreateAClassToday) {
-  const std::set<std::wstring> expected = {L"CArea"};
+  const std::set<std::wstring> expected = {
+      L"CArea",        L"MText",        L"MPicture",      L"MButton",     L"CImageButton",
+      L"CTextButton",  L"CCheckButton", L"CRadioButton",  L"CColorButton", L"CSwitchButton",
+      L"CIconButton",  L"CTimerButton", L"CHelpButton",   L"MButton2",    L"CImageButton2",
+  };
   EXPECT_EQ(NamesThatBuild(FactoryLevel::Window), expected);
   EXPECT_EQ(NamesThatBuild(FactoryLevel::Container), expected);
+}
+
+// Each name builds its own class, with the title and the enabled state its pattern gives.
+TEST(FactoryTableTest, ControlNamesBuildTheirClasses) {
+  struct Case {
+    const wchar_t* name;
+    bool (*isClass)(Zelvo::MControl*);
+    bool titled;
+    BOOL enabled;  // with p2 = FALSE
+  };
+  const Case cases[] = {
+      {L"MText", [](Zelvo::MControl* c) { return dynamic_cast<Zelvo::MText*>(c) != nullptr; }, true, FALSE},
+      {L"MPicture", [](Zelvo::MControl* c) { return dynamic_cast<Zelvo::MPicture*>(c) != nullptr; }, false, FALSE},
+      {L"MButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MButton); }, true, FALSE},
+      {L"CImageButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CImageButton); }, true, FALSE},
+      {L"CImageButton2", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CImageButton2); }, true, TRUE},
+      {L"MButton2", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MButton2); }, true, TRUE},
+      {L"CTextButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CTextButton); }, true, FALSE},
+      {L"CCheckButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CCheckButton); }, true, FALSE},
+      {L"CRadioButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CRadioButton); }, true, FALSE},
+      {L"CColorButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CColorButton); }, false, FALSE},
+      {L"CSwitchButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CSwitchButton); }, false, FALSE},
+      {L"CIconButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CIconButton); }, true, FALSE},
+      {L"CTimerButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CTimerButton); }, true, FALSE},
+      {L"CHelpButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CHelpButton); }, true, FALSE},
+  };
+  Zelvo::PaintManager manager;
+  toolkit_test::RecordingOwner owner;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    Zelvo::MControl* control = manager.CreateControl(&owner, c.name, 3, CRect(0, 0, 10, 10), L"Title", TRUE, FALSE);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(c.isClass(control));
+    EXPECT_EQ(control->GetManager(), &manager);
+    EXPECT_EQ(control->IsEnabled(), c.enabled);
+    auto* font = dynamic_cast<Zelvo::MControlFont*>(control);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetTitle(), CString(c.titled ? L"Title" : L""));
+  }
+  for (const wchar_t* none : {L"MButton3", L"UpgradeButton", L"DownloadButton", L"CColorButton2", L"CColorButton3",
+                              L"CRadioButton2", L"mbutton", L"MButton "}) {
+    EXPECT_EQ(manager.CreateControl(&owner, none, 3, CRect(), L"", TRUE, TRUE), nullptr);
+  }
 }
 
 class WindowFactoryTest : public ::testing::Test {
@@ -130,7 +190,7 @@ TEST_F(WindowFactoryTest, CAreaIsBuiltWiredAndListed) {
 }
 
 TEST_F(WindowFactoryTest, UnknownOrUnbuiltNamesLeaveTheListsUnchanged) {
-  for (const wchar_t* name : {L"carea", L"", L"MButton", L"MButton3", L"NoSuchClass"}) {
+  for (const wchar_t* name : {L"carea", L"", L"mbutton", L"MButton3", L"CHomeFuncCtrl", L"NoSuchClass"}) {
     EXPECT_EQ(manager.CreateControl(&owner, name, 1, CRect(), nullptr, 1, 1), nullptr);
     EXPECT_EQ(manager.CreateArea(&owner, name, 1, CRect(), nullptr, 1, 1), nullptr);
   }

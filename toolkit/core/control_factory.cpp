@@ -2,6 +2,18 @@
 
 #include <cwchar>
 
+#include "toolkit/controls/ccheck_button.h"
+#include "toolkit/controls/ccolor_button.h"
+#include "toolkit/controls/chelp_button.h"
+#include "toolkit/controls/cicon_button.h"
+#include "toolkit/controls/cimage_button.h"
+#include "toolkit/controls/cswitch_button.h"
+#include "toolkit/controls/ctext_button.h"
+#include "toolkit/controls/ctimer_button.h"
+#include "toolkit/controls/mbutton.h"
+#include "toolkit/controls/mbutton2.h"
+#include "toolkit/controls/mpicture.h"
+#include "toolkit/controls/mtext.h"
 #include "toolkit/core/carea.h"
 
 namespace Zelvo {
@@ -97,14 +109,46 @@ MControl* CreateCArea(MObject* owner, UINT id, CRect rect, const ControlArgs& ar
   return new CArea(owner, id, rect, args.visible, args.enabled);
 }
 
+MControl* CreateMText(MObject* owner, UINT id, CRect rect, const ControlArgs& args) {
+  return new MText(owner, id, rect, args.title, args.visible);
+}
+
+// Classes constructed with (title, visible, enabled) after (owner, id, rect).
+template <typename T>
+MControl* CreateTitled(MObject* owner, UINT id, CRect rect, const ControlArgs& args) {
+  return new T(owner, id, rect, args.title, args.visible, args.enabled);
+}
+
+// Classes constructed with (visible, enabled) after (owner, id, rect).
+template <typename T>
+MControl* CreateUntitled(MObject* owner, UINT id, CRect rect, const ControlArgs& args) {
+  return new T(owner, id, rect, args.visible, args.enabled);
+}
+
 struct BuiltClass {
   const wchar_t* name;
   ControlCreator create;
 };
 
-// The classes that exist today; a class joins the factories by adding its line here.
+// The classes that exist today; a class joins the factories by adding its line here. The buttons
+// that other widgets construct themselves (MButton3, UpgradeButton, DownloadButton,
+// CColorButton2, CColorButton3, CRadioButton2) are not made by name.
 constexpr BuiltClass kBuiltClasses[] = {
     {L"CArea", &CreateCArea},
+    {L"MText", &CreateMText},
+    {L"MPicture", &CreateUntitled<MPicture>},
+    {L"MButton", &CreateTitled<MButton>},
+    {L"CImageButton", &CreateTitled<CImageButton>},
+    {L"CTextButton", &CreateTitled<CTextButton>},
+    {L"CCheckButton", &CreateTitled<CCheckButton>},
+    {L"CRadioButton", &CreateTitled<CRadioButton>},
+    {L"CColorButton", &CreateUntitled<CColorButton>},
+    {L"CSwitchButton", &CreateUntitled<CSwitchButton>},
+    {L"CIconButton", &CreateTitled<CIconButton>},
+    {L"CTimerButton", &CreateTitled<CTimerButton>},
+    {L"CHelpButton", &CreateTitled<CHelpButton>},
+    {L"MButton2", &CreateTitled<MButton2>},
+    {L"CImageButton2", &CreateTitled<CImageButton2>},
 };
 
 bool Accepts(const ControlClassEntry& entry, FactoryLevel level) {

@@ -257,7 +257,9 @@ BOOL MControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 BOOL MControl::OnKeyUp(UINT, UINT, UINT) { return 0; }
 
 BOOL MControl::OnTimer() {
+  const std::weak_ptr<char> alive = lifeToken_;
   const BOOL own = OnControlTimer();
+  if (alive.expired()) return own;  // removed by its owner while reporting from its tick
   bool anyChild = false;
   std::lock_guard<std::recursive_mutex> lock(controlLock_);
   for (MControl* child : controls_) {

@@ -2,6 +2,7 @@
 // keyboard, wheel and timer events into children, repaint requests and cached drawing surfaces.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -189,6 +190,9 @@ class MControl : public MObject {
   MemorySurface animation_;
   CString tooltip_;
   HCURSOR cursor_ = nullptr;
+  // Expires with the control: a routing function checks it after a hook whose notification may
+  // have made the owner destroy the control.
+  std::shared_ptr<char> lifeToken_ = std::make_shared<char>(0);
 
  private:
   // The point a child receives: scroll bars (ids 1 and 2) get it untranslated.
