@@ -8,7 +8,7 @@ packages=(
   libhidapi-dev libudev-dev
   libx11-dev libxext-dev libxfixes-dev libxrender-dev libxcomposite-dev
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libfontconfig-dev
-  zlib1g-dev libminizip-dev libcurl4-openssl-dev libdbus-1-dev
+  zlib1g-dev libminizip-dev libcurl4-openssl-dev libdbus-1-dev libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-dejavu-core fonts-liberation2 librsvg2-bin
   xvfb xdotool x11-utils x11-apps dbus python3

@@ -6,6 +6,7 @@
 
 #include "platform/core/window_state.h"
 #include "platform/gdi/gdi_state.h"
+#include "platform/shell/shell_state.h"
 #include "platform/system/system_state.h"
 
 namespace platform {
@@ -14,6 +15,7 @@ struct ProcessState {
   SystemState system;  // settings, shared memory, hot-plug, processes
   WindowState windows;  // window tree, queues, timers, input state, backend
   GdiState gdi;  // fonts, resources, stock objects
+  ShellState shell;  // notification-area icons
 };
 
 ProcessState& State();

@@ -11,6 +11,7 @@
 
 #include "platform/base/process_state.h"
 #include "platform/base/report.h"
+#include "platform/core/descriptor_watch.h"
 #include "platform/core/window_api.h"
 #include "platform/core/window_core.h"
 
@@ -205,6 +206,7 @@ bool Retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool bl
       b.PumpEvents();
       return 0;
     });
+    RunReadyDescriptorWatches();
   }
   for (;;) {
     ProcessIncomingSends(q);
@@ -279,7 +281,7 @@ void WaitForQueue(ThreadQueue& q, int timeoutMs) {
   });
   pollfd fds[2] = {{q.wakeFd, POLLIN, 0}, {backendFd, POLLIN, 0}};
   int count = backendFd >= 0 ? 2 : 1;
-  int rc = poll(fds, count, timeoutMs);
+  int rc = PollWithWatchedDescriptors(fds, count, timeoutMs);
   if (rc < 0 && errno != EINTR) ReportSystemFailure("poll on a message queue failed: ", static_cast<unsigned long>(errno));
   std::uint64_t value;
   while (read(q.wakeFd, &value, sizeof value) > 0) {
