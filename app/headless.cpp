@@ -25,8 +25,6 @@ namespace app {
 
 namespace {
 
-std::string TitleUtf8() { return ToUtf8(kAppTitle); }
-
 // Hands device notifications to the feed, as the main window's WM_DEVICECHANGE handling will.
 class DeviceChangeForwarder : public platform::DeviceChangeRecipient {
  public:
@@ -39,39 +37,7 @@ class DeviceChangeForwarder : public platform::DeviceChangeRecipient {
   CoolerFeed& feed_;
 };
 
-enum class CommandOutcome { kContinue, kExit };
-
-CommandOutcome HandleCommand(const std::string& command, CoolerFeed& feed) {
-  if (command == kReloadSettingsCommand) {
-    feed.LoadSettings();
-    return CommandOutcome::kContinue;
-  }
-  if (command.rfind(kWindowCommandPrefix, 0) == 0) {
-    const std::string id = command.substr(std::string(kWindowCommandPrefix).size());
-    if (id == "100") return CommandOutcome::kExit;
-    if (id == "101") feed.PostTask(TASK_CHECK_FIRMWARE);
-    if (id == "102") feed.PostTask(TASK_CHECK_SOFTWARE);
-    return CommandOutcome::kContinue;
-  }
-  std::istringstream words(command);
-  std::string verb, kind, interfaceClass, name;
-  words >> verb >> kind >> interfaceClass;
-  std::getline(words >> std::ws, name);
-  if (verb == kTestDeviceChangeCommand && (kind == "arrival" || kind == "removal") &&
-      (interfaceClass == "hid" || interfaceClass == "usb")) {
-    const UINT event = kind == "arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
-    const GUID& guid = interfaceClass == "hid" ? platform::GUID_DEVINTERFACE_HID : platform::GUID_DEVINTERFACE_USB_DEVICE;
-    platform::ReportDeviceChange(event, platform::MakeDeviceInterfaceRecord(guid, FromUtf8(name).c_str()));
-    return CommandOutcome::kContinue;
-  }
-  ReportSystemFailure("unknown control command ignored: " + command.substr(0, 80));
-  return CommandOutcome::kContinue;
-}
-
 }  // namespace
-
-std::string InstanceLockPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".lock"; }
-std::string ControlSocketPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".socket"; }
 
 int RunHeadless() {
   const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
@@ -103,6 +69,7 @@ int RunHeadless() {
 
   SweepServerProcesses(kServerExecutableName);
 
+  bool keepGoing = true;
   platform::ControlChannel control;
   if (!control.Listen(ControlSocketPath(runtime))) ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
 
@@ -125,11 +92,18 @@ int RunHeadless() {
   feed.PostTask(TASK_REFRESH_DEVICES);
   feed.PostTask(TASK_CHECK_FIRMWARE_SILENT);
 
+  InstanceActions actions;
+  actions.reloadSettings = [&feed] { feed.LoadSettings(); };
+  actions.windowCommand = [&](unsigned id) {
+    if (id == 100) keepGoing = false;
+    if (id == 101) feed.PostTask(TASK_CHECK_FIRMWARE);
+    if (id == 102) feed.PostTask(TASK_CHECK_SOFTWARE);
+  };
+
   using Clock = std::chrono::steady_clock;
   bool watchdogActive = true;
   Clock::time_point nextWatchdog = Clock::now() + std::chrono::milliseconds(kWatchdogPeriodMs);
 
-  bool keepGoing = true;
   while (keepGoing) {
     pollfd fds[3] = {{signalFd, POLLIN, 0}, {control.fd(), POLLIN, 0}, {hotplug.fd(), POLLIN, 0}};
     int timeout = -1;
@@ -154,8 +128,7 @@ int RunHeadless() {
     }
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       std::string command;
-      while (keepGoing && control.Receive(&command))
-        if (HandleCommand(command, feed) == CommandOutcome::kExit) keepGoing = false;
+      while (keepGoing && control.Receive(&command)) HandleControlCommand(command, feed, runtime, actions);
     }
     if (ready > 0 && (fds[2].revents & POLLIN)) hotplug.Dispatch();
 
