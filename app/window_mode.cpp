@@ -89,8 +89,11 @@ int RunWindowMode(bool hide) {
     while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
       if (info.ssi_signo == SIGHUP)
         window->ReloadSettings();
-      else if (window->GetSafeHwnd())
+      else if (window->GetSafeHwnd()) {
         window->CloseMain();
+        // Wakes the loop, which is waiting for a message and would not notice the window's end.
+        ::PostQuitMessage(0);
+      }
     }
   }));
   watches.push_back(platform::WatchDescriptor(control.fd(), POLLIN, [&](int, short) {
