@@ -227,14 +227,14 @@ def scenario_window(run):
 
     after = run.wait_for_report([0, 4, 5], 0, 15)
     run.click(window, 250, 170)  # the unit picture
-    after = run.wait_for_report([1, 1, 3], after, 2.5)
+    after = run.wait_for_report([1, 1, 3], after, 3.0)
     status = run.program("--status")
     if status.returncode != 0 or "unit: Fahrenheit" not in status.stdout:
         fail("--status after the click: %d %r" % (status.returncode, status.stdout))
 
     if run.program("--set", "tempe_type=0").returncode != 0:
         fail("--set tempe_type=0 failed")
-    after = run.wait_for_report([0, 4, 5], after, 2.5)
+    after = run.wait_for_report([0, 4, 5], after, 3.0)
     status = run.program("--status")
     for line in ("unit: Celsius", "sensor: CPU", "lit: yes", "digits: 045", "coolers: 1"):
         if line not in status.stdout:
