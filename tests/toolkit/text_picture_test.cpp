@@ -146,6 +146,20 @@ TEST_F(TextTest, SettingsThatChangeNothingAskForNoRepaint) {
   EXPECT_EQ(owner.repaints.size(), 3u) << "an invisible text only stores";
 }
 
+TEST_F(TextTest, OnlyItsScrollBarsScrollNotificationRepaintsIt) {
+  Zelvo::MText* text = MakeText(CRect(0, 0, 40, 20), L"T");
+  struct Case {
+    UINT id, code;
+    bool repaints;
+  };
+  for (const Case& c : {Case{1, 8, true}, Case{2, 8, false}, Case{1, 2, false}, Case{5, 8, false}}) {
+    const size_t before = owner.repaints.size();
+    EXPECT_EQ(text->OnBaseMessage(c.id, c.code, 3, 0), 0);
+    EXPECT_EQ(owner.repaints.size() - before, c.repaints ? 1u : 0u) << c.id << "/" << c.code;
+  }
+  EXPECT_TRUE(owner.notifications.empty()) << "nothing travels further up";
+}
+
 // ---------------------------------------------------------------- pictures
 
 // Column x and row y of a test image, readable back from a pixel.
