@@ -100,9 +100,7 @@ bool UnwatchDescriptor(unsigned id) {
   return true;
 }
 
-int PollWithWatchedDescriptors(pollfd* fixed, int count, int timeoutMs) {
-  return PollAndRun(fixed, count, timeoutMs);
-}
+int PollWithWatchedDescriptors(pollfd* fixed, int count, int timeoutMs) { return PollAndRun(fixed, count, timeoutMs); }
 
 void RunReadyDescriptorWatches() {
   if (tlsWatches.watches.empty()) return;

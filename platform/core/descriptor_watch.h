@@ -2,8 +2,10 @@
 // windows, sockets, device monitors, signals and the session bus alike.
 //
 // A watch belongs to the thread that made it. Its callback runs on that thread, while the
-// thread waits in GetMessageW or WaitMessageW, or polls in PeekMessageW, whenever poll() reports
-// one of the watched events (or an error or hang-up) on the descriptor. The callback may add and
+// thread waits in GetMessageW or WaitMessage (or for the answer of a SendMessageW to another
+// thread), or polls in PeekMessageW, whenever poll() reports one of the watched events (or an
+// error or hang-up) on the descriptor. WaitMessage returns after a callback has run, even when
+// the callback posted nothing. The callback may add and
 // remove watches, its own included. While a callback runs, its watch is left out of nested
 // message loops the callback may start, so it is never re-entered.
 #pragma once

@@ -54,7 +54,8 @@ void GlibContextPump::Iterate() {
     gint timeout = -1;
     if (fds_.size() < 8) fds_.resize(8);
     for (;;) {
-      const gint n = g_main_context_query(context_, maxPriority_, &timeout, fds_.data(), static_cast<gint>(fds_.size()));
+      const gint n =
+          g_main_context_query(context_, maxPriority_, &timeout, fds_.data(), static_cast<gint>(fds_.size()));
       if (n <= static_cast<gint>(fds_.size())) {
         fds_.resize(static_cast<size_t>(n));
         break;

@@ -17,7 +17,7 @@ struct ShellState {
   // still there at exit are dropped by the bus with their connections.
   ShellState();
   ~ShellState();
-  std::mutex lock;  // guards `icons`
+  std::mutex lock;                                                             // guards `icons`
   std::map<std::pair<HWND, UINT>, std::unique_ptr<StatusNotifierItem>> icons;  // by (window, icon id)
 };
 

@@ -186,14 +186,14 @@ bool StatusNotifierItem::Connect() {
   GDBusNodeInfo* info = Introspection();
   static const GDBusInterfaceVTable itemTable = {&ItemMethod, &ItemGetProperty, nullptr, {}};
   static const GDBusInterfaceVTable menuTable = {&MenuMethod, &MenuGetProperty, nullptr, {}};
-  itemObject_ = g_dbus_connection_register_object(connection_, kItemPath, info->interfaces[0], &itemTable, this,
-                                                  nullptr, &error);
+  itemObject_ =
+      g_dbus_connection_register_object(connection_, kItemPath, info->interfaces[0], &itemTable, this, nullptr, &error);
   if (itemObject_ == 0) {
     ReportSystemFailure(std::string("The tray icon's object cannot be exported: ") + error->message);
     g_clear_error(&error);
   }
-  menuObject_ = g_dbus_connection_register_object(connection_, kMenuPath, info->interfaces[1], &menuTable, this,
-                                                  nullptr, &error);
+  menuObject_ =
+      g_dbus_connection_register_object(connection_, kMenuPath, info->interfaces[1], &menuTable, this, nullptr, &error);
   if (menuObject_ == 0) {
     ReportSystemFailure(std::string("The tray menu's object cannot be exported: ") + error->message);
     g_clear_error(&error);
@@ -230,8 +230,8 @@ void StatusNotifierItem::Register() {
   g_main_context_push_thread_default(context_);
   const gchar* service = g_dbus_connection_get_unique_name(connection_);
   g_dbus_connection_call(connection_, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", service), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
-                         &Registered, this);
+                         g_variant_new("(s)", service), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, &Registered,
+                         this);
   g_main_context_pop_thread_default(context_);
   pump_->Iterate();
 }
@@ -320,11 +320,13 @@ GVariant* StatusNotifierItem::MenuItemProperties(gint32 itemId, GVariant* names)
     return false;
   };
   if (itemId == kRootId) {
-    if (wanted("children-display")) g_variant_builder_add(&b, "{sv}", "children-display", g_variant_new_string("submenu"));
+    if (wanted("children-display"))
+      g_variant_builder_add(&b, "{sv}", "children-display", g_variant_new_string("submenu"));
   } else {
     for (const NotifyMenuItem& item : menu_) {
       if (static_cast<gint32>(item.command) != itemId) continue;
-      if (wanted("label")) g_variant_builder_add(&b, "{sv}", "label", g_variant_new_string(MenuLabel(item.text).c_str()));
+      if (wanted("label"))
+        g_variant_builder_add(&b, "{sv}", "label", g_variant_new_string(MenuLabel(item.text).c_str()));
       if (wanted("enabled")) g_variant_builder_add(&b, "{sv}", "enabled", g_variant_new_boolean(TRUE));
       if (wanted("visible")) g_variant_builder_add(&b, "{sv}", "visible", g_variant_new_boolean(TRUE));
       break;
@@ -356,7 +358,8 @@ void StatusNotifierItem::OnMenuCall(const gchar* method, GVariant* params, GDBus
     return false;
   };
   auto clicked = [this](gint32 itemId, const gchar* event) {
-    if (itemId != kRootId && g_strcmp0(event, "clicked") == 0) PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(itemId, 0), 0);
+    if (itemId != kRootId && g_strcmp0(event, "clicked") == 0)
+      PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(itemId, 0), 0);
   };
   if (m == "GetLayout") {
     gint32 parent = 0, depth = 0;
@@ -364,7 +367,8 @@ void StatusNotifierItem::OnMenuCall(const gchar* method, GVariant* params, GDBus
     g_variant_get(params, "(ii@as)", &parent, &depth, &names);
     if (parent != kRootId && !known(parent)) {
       g_variant_unref(names);
-      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs", "no such menu item");
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                 "no such menu item");
       return;
     }
     GVariantBuilder children;
@@ -402,7 +406,8 @@ void StatusNotifierItem::OnMenuCall(const gchar* method, GVariant* params, GDBus
     GVariant* value = g_variant_lookup_value(props, name, nullptr);
     g_variant_unref(g_variant_ref_sink(props));
     if (!value) {
-      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs", "no such property");
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                 "no such property");
       return;
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@v)", g_variant_new_variant(value)));
@@ -412,7 +417,8 @@ void StatusNotifierItem::OnMenuCall(const gchar* method, GVariant* params, GDBus
     const gchar* event = nullptr;
     g_variant_get(params, "(i&svu)", &itemId, &event, nullptr, nullptr);
     if (!known(itemId)) {
-      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs", "no such menu item");
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                 "no such menu item");
       return;
     }
     clicked(itemId, event);
@@ -446,7 +452,8 @@ void StatusNotifierItem::OnMenuCall(const gchar* method, GVariant* params, GDBus
       if (!known(itemId)) g_variant_builder_add(&errors, "i", itemId);
     }
     g_variant_unref(ids);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@aiai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0), &errors));
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new("(@aiai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0), &errors));
   } else {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod", method);
   }

@@ -45,12 +45,12 @@ class StatusNotifierItem {
 
   static void ItemMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                          GDBusMethodInvocation*, gpointer);
-  static GVariant* ItemGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                   GError**, gpointer);
+  static GVariant* ItemGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
+                                   gpointer);
   static void MenuMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                          GDBusMethodInvocation*, gpointer);
-  static GVariant* MenuGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                   GError**, gpointer);
+  static GVariant* MenuGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
+                                   gpointer);
   static void WatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer);
   static void WatcherVanished(GDBusConnection*, const gchar*, gpointer);
   static void Registered(GObject*, GAsyncResult*, gpointer);

@@ -1,5 +1,7 @@
 // The log-on start entry: its content for awkward program paths, replacement of an older entry,
 // and a folder that cannot be written.
+#include "app/startup_task.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_task.h"
 #include "platform/base/cstring.h"
 #include "platform/system/module.h"
 #include "tests/app/test_support.h"
@@ -122,8 +123,7 @@ TEST(StartupTaskTest, RegistersUnderTheConfigFolderWithTheProgramFileOfTheRunnin
   test_support::ScopedEnv config("XDG_CONFIG_HOME", home.path() + "/config");
   ASSERT_EQ(app::RegisterStartupTask(), 0);
   const std::string entry = ReadFile(home.path() + "/config/autostart/velmora-quillon.desktop");
-  const std::string program =
-      ::ToUtf8(std::wstring(platform::GetModuleFolder().GetString())) + "velmora-quillon";
+  const std::string program = ::ToUtf8(std::wstring(platform::GetModuleFolder().GetString())) + "velmora-quillon";
   EXPECT_EQ(app::StartupProgramPath(), program);
   EXPECT_EQ(DecodeExec(ValueOf(entry, "Exec")).back(), program);
   EXPECT_EQ(entry, app::AutostartEntryText(program));

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "platform/core/window_api.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/gdi.h"
 #include "platform/shell/shell_notify.h"
 
 extern char** environ;
@@ -188,8 +190,8 @@ class Panel {
   };
   // A method call on another connection, made on the panel's thread; the result arrives with a
   // message to the test thread, which keeps running its loop meanwhile (see WaitFor).
-  void Call(const std::string& destination, const char* path, const char* interface, const char* method,
-            GVariant* args, Reply* reply, std::atomic<bool>* done) {
+  void Call(const std::string& destination, const char* path, const char* interface, const char* method, GVariant* args,
+            Reply* reply, std::atomic<bool>* done) {
     if (args) g_variant_ref_sink(args);
     Run([=, this] {
       GError* error = nullptr;
@@ -294,7 +296,8 @@ std::vector<std::uint8_t> TwoSizeIco() {
   std::uint32_t offset = 6 + 16 * 2;
   for (size_t i = 0; i < images.size(); ++i) {
     const std::uint32_t size = static_cast<std::uint32_t>(images[i].size());
-    std::uint8_t entry[16] = {static_cast<std::uint8_t>(sizes[i].side), static_cast<std::uint8_t>(sizes[i].side), 0, 0, 1, 0, 32, 0};
+    std::uint8_t entry[16] = {
+        static_cast<std::uint8_t>(sizes[i].side), static_cast<std::uint8_t>(sizes[i].side), 0, 0, 1, 0, 32, 0};
     for (int b = 0; b < 4; ++b) entry[8 + b] = static_cast<std::uint8_t>(size >> (8 * b));
     for (int b = 0; b < 4; ++b) entry[12 + b] = static_cast<std::uint8_t>(offset >> (8 * b));
     file.insert(file.end(), entry, entry + 16);
@@ -405,9 +408,10 @@ class TrayTest : public ::testing::Test {
   std::string StringProperty(const std::string& service, const char* name) {
     GVariant* v = Property(service, name);
     if (!v) return "<none>";
-    std::string s = g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH)
-                        ? g_variant_get_string(v, nullptr)
-                        : "<" + std::string(g_variant_get_type_string(v)) + ">";
+    std::string s =
+        g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH)
+            ? g_variant_get_string(v, nullptr)
+            : "<" + std::string(g_variant_get_type_string(v)) + ">";
     g_variant_unref(v);
     return s;
   }
@@ -490,11 +494,47 @@ TEST_F(TrayTest, RegistersWithTheWatcherAndServesItsProperties) {
   EXPECT_EQ(StringProperty(service, "Title"), "Another tip");
 }
 
+TEST_F(TrayTest, AnIconHandleGivesOnePictureWithStraightAlpha) {
+  StartWatcherAndWait();
+  // A 32 × 32 half-transparent blue picture: premultiplied in the handle, straight on the bus.
+  const auto ico = TwoSizeIco();
+  HICON icon = platform::CreateIconFromImageBytes(ico.data(), ico.size());
+  ASSERT_NE(icon, nullptr);
+  const platform::Bitmap* pixels = platform::GetIconBitmap(icon);
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_EQ(pixels->width(), 32) << "the decoder's choice of picture changed";
+  record_ = NOTIFYICONDATAW{};
+  record_.hWnd = window_;
+  record_.uID = kIconId;
+  record_.uFlags = NIF_ICON;
+  record_.hIcon = icon;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &record_));
+  added_ = true;
+  platform::DestroyIcon(icon);  // the item keeps a copy of the picture
+  const std::string service = RegisteredService();
+  GVariant* pixmaps = Property(service, "IconPixmap");
+  ASSERT_NE(pixmaps, nullptr);
+  ASSERT_EQ(g_variant_n_children(pixmaps), 1u);
+  gint32 w = 0, h = 0;
+  GVariant* bytes = nullptr;
+  g_variant_get_child(pixmaps, 0, "(ii@ay)", &w, &h, &bytes);
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 32);
+  gsize n = 0;
+  const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes, &n, 1));
+  ASSERT_EQ(n, 32u * 32u * 4u);
+  EXPECT_EQ((std::vector<int>{data[0], data[1], data[2], data[3]}), (std::vector<int>{0x80, 0x00, 0x00, 0xFF}));
+  g_variant_unref(bytes);
+  g_variant_unref(pixmaps);
+  EXPECT_EQ(StringProperty(service, "Title"), "") << "no tip given";
+}
+
 TEST_F(TrayTest, ClicksReachTheWindowAsTheCallbackMessage) {
   StartWatcherAndWait();
   AddIcon();
   const std::string service = RegisteredService();
-  Panel::Reply r = Call(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 40, 50));
+  Panel::Reply r =
+      Call(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 40, 50));
   EXPECT_EQ(r.error, "");
   if (r.value) g_variant_unref(r.value);
   ASSERT_TRUE(WaitFor([&] { return Count(kTrayMessage, kIconId, WM_LBUTTONUP) == 1; }));
@@ -515,8 +555,8 @@ TEST_F(TrayTest, MenuHoldsExitAndItsClickIsCommand100) {
   AddIcon();
   const std::string service = RegisteredService();
   const gchar* none[] = {nullptr};
-  Panel::Reply r = Call(service, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                        g_variant_new("(ii^as)", 0, -1, none));
+  Panel::Reply r =
+      Call(service, "/MenuBar", "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii^as)", 0, -1, none));
   ASSERT_EQ(r.error, "");
   ASSERT_NE(r.value, nullptr);
   guint32 revision = 0;

@@ -1,12 +1,13 @@
 // Descriptors watched from the thread's message loop: wake-up from another thread, callbacks on
 // the waiting thread, removal from inside a callback, several watches, peek-only loops.
+#include "platform/core/descriptor_watch.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <thread>
 #include <vector>
 
-#include "platform/core/descriptor_watch.h"
 #include "tests/window/window_test_support.h"
 
 using namespace window_test;
