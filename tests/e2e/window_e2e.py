@@ -3,7 +3,7 @@
 
 The real monitor server reads a fake sysfs tree, the program runs with the virtual cooler
 preloaded, the reports it sends are read from the virtual cooler's log, and clicks are real X
-events from xdotool. No session bus is reachable, so the program runs without a tray icon.
+events from xdotool. Without a session bus (all but the tray scenario) the program runs without a tray icon.
 Scenarios:
   window  the window at the work area's bottom-right, 500 x 350, depth 32 with premultiplied
           pixels read back; a click on the unit picture turns the digits into Fahrenheit; --status
@@ -11,9 +11,12 @@ Scenarios:
           (exit code 0); SIGTERM ends it with 0 and ends the server.
   hide    started with -hide: the window exists and stays hidden while the feed runs; SIGINT
           ends it with 0.
+  tray    on a private session bus (dbus-daemon): the status item's title, Activate bringing
+          the hidden window back, and the menu's "Exit" ending the program with 0.
 Usage: window_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY
 """
 import os
+import re
 import shutil
 import signal
 import struct
@@ -78,6 +81,14 @@ class Run:
             display = f.readline().strip()
         if not display:
             fail("Xvfb did not start")
+        self.bus = None
+        bus_address = "unix:path=" + os.path.join(work, "no-bus")
+        if SCENARIO == "tray":
+            self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            bus_address = self.bus.stdout.readline().strip()
+            if not bus_address:
+                fail("dbus-daemon did not start")
         env = dict(os.environ)
         env.update({
             "DISPLAY": ":" + display,
@@ -87,7 +98,7 @@ class Run:
             "VIRTUAL_COOLER_LOG": self.log,
             "XDG_CONFIG_HOME": os.path.join(work, "config"),
             "XDG_RUNTIME_DIR": self.runtime,
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(work, "no-bus"),
+            "DBUS_SESSION_BUS_ADDRESS": bus_address,
             "VQ_HARDWARE_MAP_NAME": self.map_name,
             "THERMWATCH_SYSFS": os.path.join(work, "sys"),
             "THERMWATCH_NVML": os.path.join(work, "no-nvml.so"),
@@ -182,6 +193,9 @@ class Run:
             os.kill(pid, signal.SIGKILL)
         self.xvfb.terminate()
         self.xvfb.wait()
+        if self.bus:
+            self.bus.terminate()
+            self.bus.wait()
         try:
             os.unlink("/dev/shm/" + self.map_name)
         except OSError:
@@ -269,11 +283,60 @@ def scenario_hide(run):
         fail("exit code %d after SIGINT" % code)
 
 
+def gdbus_call(run, destination, path, method, *args):
+    result = run.tool("gdbus", "call", "--session", "--dest", destination, "--object-path", path,
+                      "--method", method, *args)
+    if result.returncode != 0:
+        fail("%s failed: %s" % (method, result.stderr.decode(errors="replace").strip()))
+    return result.stdout.decode()
+
+
+def scenario_tray(run):
+    run.start("-hide")
+    window = run.window()
+    pid = str(run.process.pid)
+
+    def item_name():
+        names = re.findall(r"':[0-9.]+'", gdbus_call(run, "org.freedesktop.DBus", "/", "org.freedesktop.DBus.ListNames"))
+        for quoted in names:
+            name = quoted.strip("'")
+            owner = run.tool("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/",
+                             "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name).stdout.decode()
+            if re.search(r"\b%s\b" % pid, owner):
+                return name
+        return None
+    name = wait_until("the program on the session bus", item_name, 10)
+    title = gdbus_call(run, name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                       "org.kde.StatusNotifierItem", "Title")
+    if "Velmora Quillon" not in title:
+        fail("status item title %r" % title)
+    if run.info(window).get("Map State") != "IsUnMapped":
+        fail("the window of -hide is shown")
+    gdbus_call(run, name, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", "0", "0")
+    wait_until("the window shown by Activate", lambda: run.info(window).get("Map State") == "IsViewable", 5)
+
+    layout = gdbus_call(run, name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", "0", "int32 -1", "@as []")
+    exit_item = re.search(r"\((\d+), \{[^}]*'label': <'Exit'>", layout)
+    if not exit_item:
+        fail("no Exit entry in the menu: %s" % layout)
+    # Exit ends the process at once, so the call's answer may never be sent.
+    clicked = run.tool("gdbus", "call", "--session", "--dest", name, "--object-path", "/MenuBar", "--method",
+                       "com.canonical.dbusmenu.Event", exit_item.group(1), "clicked", "<0>", "0")
+    if clicked.returncode != 0 and b"NoReply" not in clicked.stderr:
+        fail("Event failed: %s" % clicked.stderr.decode(errors="replace").strip())
+    try:
+        code = run.process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end on the menu's Exit")
+    if code != 0:
+        fail("exit code %d after the menu's Exit" % code)
+
+
 def main():
     work = tempfile.mkdtemp(prefix="vq-e2e-window-%s-%d-" % (SCENARIO, os.getpid()))
     run = Run(work)
     try:
-        {"window": scenario_window, "hide": scenario_hide}[SCENARIO](run)
+        {"window": scenario_window, "hide": scenario_hide, "tray": scenario_tray}[SCENARIO](run)
     finally:
         run.cleanup()
         if run.process and run.process.stderr:
