@@ -319,6 +319,15 @@ TEST_F(MainWindowTest, UnitTwiceEndsInCelsiusAgain) {
   EXPECT_EQ(FeedDigits(), "000405");
 }
 
+TEST_F(MainWindowTest, SettingsChangedOutsideShowAtOnce) {
+  test_support::WriteText(SettingsPath().string(), "check_updates=0\nled_switch=2\ndevice_type=1\ntempe_type=1\n");
+  dialog_->ReloadSettings();
+  EXPECT_EQ(ImageOf(dialog_->lampPicture), "img_led_off.png");
+  EXPECT_EQ(ImageOf(dialog_->unitPicture), "img_temp_type2.png");
+  EXPECT_EQ(ImageOf(dialog_->sensorPicture), "img_dev_gpu.png");
+  EXPECT_EQ(FeedDigits(), "000000");
+}
+
 TEST_F(MainWindowTest, NarrowRectangleLeavesLayoutAlone) {
   dialog_->closeButton->SetRect(CRect(1, 2, 3, 4));
   dialog_->UISize(CRect(0, 0, 10, 350));
