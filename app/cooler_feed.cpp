@@ -71,7 +71,10 @@ bool CoolerFeed::SendFeedReport() {
   BuildDisplayReport(mapView.load(std::memory_order_acquire), settings, report);
   const bool written = CHidDeviceList::GetDeviceList().WriteAll(report);
   std::string digits = "dark";
-  if (settings.ledSwitch == 1) digits = {static_cast<char>('0' + report[3]), static_cast<char>('0' + report[4]), static_cast<char>('0' + report[5])};
+  if (settings.ledSwitch == 1) {
+    digits.clear();
+    for (int i = 3; i <= 5; ++i) digits += static_cast<char>('0' + report[i]);
+  }
   std::lock_guard<std::mutex> hold(labelLock_);
   lastDigits_ = digits;
   return written;

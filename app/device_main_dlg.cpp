@@ -153,8 +153,8 @@ void DeviceMainDlg::UISize(CRect client) {
   areas_[kLinkArea] = kLinkRect;
   areas_[kDeviceArea] = kDeviceRect;
   const std::pair<Zelvo::MControlFont*, CRect> placed[] = {
-      {closeButton, kCloseRect}, {settingsButton, kSettingsRect}, {unitPicture, kUnitRect},
-      {lampPicture, kLampRect},  {sensorPicture, kSensorRect},   {linkPicture, kLinkRect},
+      {closeButton, kCloseRect},   {settingsButton, kSettingsRect}, {unitPicture, kUnitRect},
+      {lampPicture, kLampRect},    {sensorPicture, kSensorRect},    {linkPicture, kLinkRect},
       {versionText, kVersionRect}, {deviceLabel, kDeviceRect}};
   for (const auto& [control, rect] : placed)
     if (control) control->SetRect(rect);
@@ -276,7 +276,8 @@ void DeviceMainDlg::AddTrayIcon() {
     static const platform::NotifyMenuEntry kMenu[] = {{kExitCommand, L"Exit"}};
     platform::SetNotifyIconMenu(trayIcon_.hWnd, kTrayIconId, kMenu, 1);
     // Every size the icon file holds, so each panel picks its own.
-    platform::SetNotifyIconImageFile(trayIcon_.hWnd, kTrayIconId, (Zelvo::GetSkinFolder() + L"Frostel.ico").GetString());
+    platform::SetNotifyIconImageFile(trayIcon_.hWnd, kTrayIconId,
+                                     (Zelvo::GetSkinFolder() + L"Frostel.ico").GetString());
   }
 }
 
@@ -369,7 +370,8 @@ LRESULT DeviceMainDlg::OnCheckResult(WPARAM kind, LPARAM newer) {
     if (newer == 0) {
       AskUpdateQuestion(L"The software is the latest version!", title, false);
     } else {
-      text.Format(L"%s:v%s, %s", L"Detected the latest version", updates.latestSoftwareVersion.GetString(), L"update now?");
+      text.Format(L"%s:v%s, %s", L"Detected the latest version", updates.latestSoftwareVersion.GetString(),
+                  L"update now?");
       if (AskUpdateQuestion(text, title, true) == 1) PostTask(TASK_INSTALL_SOFTWARE);
     }
   } else if (kind == 2) {
@@ -377,7 +379,8 @@ LRESULT DeviceMainDlg::OnCheckResult(WPARAM kind, LPARAM newer) {
     if (newer == 0) {
       AskUpdateQuestion(L"The Firmware is the latest version!", title, false);
     } else {
-      text.Format(L"%s:v%s, %s", L"Detected the latest version", updates.latestFirmwareVersion.GetString(), L"update now?");
+      text.Format(L"%s:v%s, %s", L"Detected the latest version", updates.latestFirmwareVersion.GetString(),
+                  L"update now?");
       if (AskUpdateQuestion(text, title, true) == 1) PostTask(TASK_INSTALL_FIRMWARE);
     }
   }

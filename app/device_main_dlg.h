@@ -21,7 +21,7 @@ namespace app {
 
 // The window's own messages.
 constexpr UINT kTrayCallbackMessage = kDownloadProgressMessage;  // tray mouse events, and progress
-constexpr UINT kDeviceLabelMessage = 1693;   // the worker changed the device label's text
+constexpr UINT kDeviceLabelMessage = 1693;                       // the worker changed the device label's text
 // Commands any sender may post as WM_COMMAND.
 constexpr UINT kExitCommand = 100;
 constexpr UINT kFirmwareCheckCommand = 101;
@@ -97,7 +97,17 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
   virtual void RegisterStartupTask();
 
   // The click areas, in the order OnLButtonDown tests them.
-  enum Area { kSensorArea, kLampArea, kUnitArea, kLinkArea, kCloseArea, kSettingsArea, kVersionArea, kDeviceArea, kAreaCount };
+  enum Area {
+    kSensorArea,
+    kLampArea,
+    kUnitArea,
+    kLinkArea,
+    kCloseArea,
+    kSettingsArea,
+    kVersionArea,
+    kDeviceArea,
+    kAreaCount
+  };
   CRect AreaRect(Area area) const { return areas_[area]; }
 
   int32_t settingsPage = 0;  // 0 main page, 1 settings page

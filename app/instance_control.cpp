@@ -23,7 +23,9 @@ constexpr int kStatusWaitMs = 2000;
 }  // namespace
 
 std::string InstanceLockPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".lock"; }
-std::string ControlSocketPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".socket"; }
+std::string ControlSocketPath(const std::string& runtimeFolder) {
+  return runtimeFolder + "/" + TitleUtf8() + ".socket";
+}
 
 std::string StatusText(const CoolerFeed& feed) {
   std::ostringstream text;
@@ -80,7 +82,8 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
   if (verb == kTestDeviceChangeCommand && (kind == "arrival" || kind == "removal") &&
       (interfaceClass == "hid" || interfaceClass == "usb")) {
     const UINT event = kind == "arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
-    const GUID& guid = interfaceClass == "hid" ? platform::GUID_DEVINTERFACE_HID : platform::GUID_DEVINTERFACE_USB_DEVICE;
+    const GUID& guid =
+        interfaceClass == "hid" ? platform::GUID_DEVINTERFACE_HID : platform::GUID_DEVINTERFACE_USB_DEVICE;
     platform::ReportDeviceChange(event, platform::MakeDeviceInterfaceRecord(guid, FromUtf8(name).c_str()));
     return;
   }

@@ -58,7 +58,8 @@ int RunWindowMode(bool hide) {
   Zelvo::Manager::SetInstance(platform::ProgramModule());
 
   platform::ControlChannel control;
-  if (!control.Listen(ControlSocketPath(runtime))) ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
+  if (!control.Listen(ControlSocketPath(runtime)))
+    ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
 
   // Left alive on purpose if the worker does not end in time: its thread may still use it.
   DeviceMainDlg* window = new DeviceMainDlg;

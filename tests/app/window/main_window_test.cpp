@@ -2,8 +2,6 @@
 // every click area of both pages, with what the settings file and the simulated coolers show
 // afterwards; the window's message table, the tray callback, device notifications and the
 // watchdog timer.
-#include "app/device_main_dlg.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,10 +10,11 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/device_main_dlg.h"
 #include "app/hid_device_list.h"
 #include "platform/core/backend.h"
 #include "platform/core/input.h"
@@ -37,8 +36,8 @@ using test_support::TempFolder;
 const RECT kScreen{0, 0, 1920, 1080};
 const RECT kWorkArea{0, 0, 1920, 1040};
 
-const char* const kSkinImages[] = {"img_bkg.png",        "img_close.png",      "img_set.png",     "img_return.png",
-                                   "img_temp_type1.png", "img_temp_type2.png", "img_led_on.png",  "img_led_off.png",
+const char* const kSkinImages[] = {"img_bkg.png",        "img_close.png",      "img_set.png",    "img_return.png",
+                                   "img_temp_type1.png", "img_temp_type2.png", "img_led_on.png", "img_led_off.png",
                                    "img_dev_cpu.png",    "img_dev_gpu.png",    "img_FAQ.png"};
 
 // Writes a small PNG of its own for every image the window names into the skin folder, so the
@@ -234,7 +233,8 @@ TEST_F(MainWindowTest, StartsAtTheWorkAreasCornerWithTheStartSequence) {
   EXPECT_EQ(dialog_->serverStarts, std::vector<int32_t>{0});
   {
     std::lock_guard<std::mutex> hold(dialog_->taskLock);
-    EXPECT_EQ(std::vector<int32_t>(dialog_->taskQueue.begin(), dialog_->taskQueue.end()), (std::vector<int32_t>{5, 1, 6}));
+    EXPECT_EQ(std::vector<int32_t>(dialog_->taskQueue.begin(), dialog_->taskQueue.end()),
+              (std::vector<int32_t>{5, 1, 6}));
   }
   EXPECT_EQ(SettingsFile()["led_switch"], "1") << "a missing lamp setting is stored as lit";
   EXPECT_EQ(ImageOf(dialog_->lampPicture), "img_led_on.png");
@@ -306,8 +306,10 @@ TEST_F(MainWindowTest, EveryClickAreaOnBothPages) {
     EXPECT_EQ(dialog_->deviceLabel->IsVisible() != FALSE, settings);
     EXPECT_EQ(ImageOf(dialog_->settingsButton), settings ? "img_return.png" : "img_set.png");
     EXPECT_EQ(ImageOf(dialog_->lampPicture), std::string(c.ledSwitch) == "2" ? "img_led_off.png" : "img_led_on.png");
-    EXPECT_EQ(ImageOf(dialog_->unitPicture), std::string(c.tempeType) == "1" ? "img_temp_type2.png" : "img_temp_type1.png");
-    EXPECT_EQ(ImageOf(dialog_->sensorPicture), std::string(c.deviceType) == "1" ? "img_dev_gpu.png" : "img_dev_cpu.png");
+    EXPECT_EQ(ImageOf(dialog_->unitPicture),
+              std::string(c.tempeType) == "1" ? "img_temp_type2.png" : "img_temp_type1.png");
+    EXPECT_EQ(ImageOf(dialog_->sensorPicture),
+              std::string(c.deviceType) == "1" ? "img_dev_gpu.png" : "img_dev_cpu.png");
   }
 }
 
@@ -344,12 +346,9 @@ TEST_F(MainWindowTest, TrayCallbackActsOnlyOnTheLeftPress) {
     LPARAM lParam;
     bool shown;
   } cases[] = {
-      {"download progress", 50, 0, false},
-      {"mouse move", 109, WM_MOUSEMOVE, false},
-      {"left release", 109, WM_LBUTTONUP, false},
-      {"double click", 109, WM_LBUTTONDBLCLK, false},
-      {"right release", 109, WM_RBUTTONUP, false},
-      {"left press", 109, WM_LBUTTONDOWN, true},
+      {"download progress", 50, 0, false},         {"mouse move", 109, WM_MOUSEMOVE, false},
+      {"left release", 109, WM_LBUTTONUP, false},  {"double click", 109, WM_LBUTTONDBLCLK, false},
+      {"right release", 109, WM_RBUTTONUP, false}, {"left press", 109, WM_LBUTTONDOWN, true},
   };
   Click(420, 26);  // the settings page, which the window keeps
   for (const auto& c : cases) {
@@ -416,16 +415,19 @@ TEST_F(MainWindowTest, DeviceChangesArriveAsWindowMessages) {
     dialog_->taskQueue.clear();
   }
   const wchar_t* cooler = L"/dev/hidraw7#HID\\VID_1A2C&PID_434D&MI_01";
-  platform::ReportDeviceChange(DBT_DEVICEARRIVAL, platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, cooler));
   platform::ReportDeviceChange(DBT_DEVICEARRIVAL,
-                               platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, L"/dev/hidraw3#HID\\VID_046D&PID_C52B"));
+                               platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, cooler));
+  platform::ReportDeviceChange(
+      DBT_DEVICEARRIVAL,
+      platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, L"/dev/hidraw3#HID\\VID_046D&PID_C52B"));
   EXPECT_TRUE(dialog_->devicePresent.load());
   platform::ReportDeviceChange(DBT_DEVICEREMOVECOMPLETE,
                                platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, cooler));
   EXPECT_FALSE(dialog_->devicePresent.load());
   EXPECT_EQ(dialog_->deviceChangeMessages, 3);
   std::lock_guard<std::mutex> hold(dialog_->taskLock);
-  EXPECT_EQ(std::vector<int32_t>(dialog_->taskQueue.begin(), dialog_->taskQueue.end()), (std::vector<int32_t>{1, 1, 1}));
+  EXPECT_EQ(std::vector<int32_t>(dialog_->taskQueue.begin(), dialog_->taskQueue.end()),
+            (std::vector<int32_t>{1, 1, 1}));
 }
 
 TEST_F(MainWindowTest, WatchdogRunsOnTimer300Only) {
