@@ -5,7 +5,6 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 
@@ -15,6 +14,9 @@
 #include "app/monitor_server.h"
 #include "app/settings_store.h"
 #include "platform/base/report.h"
+#include "platform/core/backend.h"
+#include "platform/core/descriptor_watch.h"
+#include "platform/core/window_api.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
 #include "platform/system/runtime_folder.h"
@@ -68,6 +70,8 @@ int RunHeadless() {
   if (signalFd < 0) ReportSystemFailure("signalfd failed: ", static_cast<unsigned long>(errno));
 
   SweepServerProcesses(kServerExecutableName);
+  // No window and no display: the platform's loop runs on the in-memory display.
+  platform::InstallBackend(platform::CreateOffscreenBackend());
 
   bool keepGoing = true;
   platform::ControlChannel control;
@@ -100,43 +104,43 @@ int RunHeadless() {
     if (id == 102) feed.PostTask(TASK_CHECK_SOFTWARE);
   };
 
-  using Clock = std::chrono::steady_clock;
-  bool watchdogActive = true;
-  Clock::time_point nextWatchdog = Clock::now() + std::chrono::milliseconds(kWatchdogPeriodMs);
-
-  while (keepGoing) {
-    pollfd fds[3] = {{signalFd, POLLIN, 0}, {control.fd(), POLLIN, 0}, {hotplug.fd(), POLLIN, 0}};
-    int timeout = -1;
-    if (watchdogActive) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextWatchdog - Clock::now()).count();
-      timeout = left > 0 ? static_cast<int>(left) : 0;
+  // One loop, the platform's: it waits for the watched descriptors and the watchdog's timer.
+  const auto quit = [&keepGoing] {
+    keepGoing = false;
+    PostQuitMessage(0);
+  };
+  std::vector<unsigned> watches;
+  watches.push_back(platform::WatchDescriptor(signalFd, POLLIN, [&](int fd, short) {
+    signalfd_siginfo info{};
+    while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      if (info.ssi_signo == SIGHUP)
+        feed.LoadSettings();
+      else
+        quit();
     }
-    const int ready = poll(fds, 3, timeout);
-    if (ready < 0 && errno != EINTR) {
-      ReportSystemFailure("poll failed: ", static_cast<unsigned long>(errno));
-      break;
-    }
+  }));
+  watches.push_back(platform::WatchDescriptor(control.fd(), POLLIN, [&](int, short) {
+    std::string command;
+    while (keepGoing && control.Receive(&command)) HandleControlCommand(command, feed, runtime, actions);
+    if (!keepGoing) PostQuitMessage(0);
+  }));
+  watches.push_back(platform::WatchDescriptor(hotplug.fd(), POLLIN, [&hotplug](int, short) { hotplug.Dispatch(); }));
+  UINT_PTR watchdog = SetTimer(nullptr, 0, kWatchdogPeriodMs, nullptr);
 
-    if (ready > 0 && (fds[0].revents & POLLIN)) {
-      signalfd_siginfo info{};
-      while (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        if (info.ssi_signo == SIGHUP)
-          feed.LoadSettings();
-        else
-          keepGoing = false;
+  MSG msg{};
+  while (keepGoing && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && watchdog != 0 && msg.wParam == watchdog) {
+      if (!feed.WatchdogStep()) {
+        KillTimer(nullptr, watchdog);
+        watchdog = 0;
       }
+      continue;
     }
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-      std::string command;
-      while (keepGoing && control.Receive(&command)) HandleControlCommand(command, feed, runtime, actions);
-    }
-    if (ready > 0 && (fds[2].revents & POLLIN)) hotplug.Dispatch();
-
-    if (watchdogActive && Clock::now() >= nextWatchdog) {
-      watchdogActive = feed.WatchdogStep();
-      nextWatchdog += std::chrono::milliseconds(kWatchdogPeriodMs);
-    }
+    DispatchMessageW(&msg);
   }
+  if (watchdog != 0) KillTimer(nullptr, watchdog);
+  for (unsigned watch : watches)
+    if (watch) platform::UnwatchDescriptor(watch);
 
   const std::shared_ptr<WorkerEvent> workerEvent = feed.doneEvent;
   feed.StopWorker();
