@@ -34,11 +34,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   if (args.empty()) return line;
   const std::string& first = args[0];
-  if (first == "--headless" || first == "--help" || first == "--version" || first == "--print-udev-rules") {
+  if (first == "--headless" || first == "--help" || first == "--version" || first == "--print-udev-rules" ||
+      first == "--status") {
     if (args.size() > 1) return UsageError("unexpected argument after " + first + ": " + args[1]);
     line.mode = first == "--headless"  ? ProgramMode::kHeadless
                 : first == "--help"    ? ProgramMode::kHelp
                 : first == "--version" ? ProgramMode::kVersion
+                : first == "--status"  ? ProgramMode::kStatus
                                        : ProgramMode::kPrintUdevRules;
     return line;
   }
@@ -99,10 +101,14 @@ std::string UsageText() {
          "                          tempe_type=0 (Celsius) or 1 (Fahrenheit)\n"
          "                          update_host=HOST[:PORT] (where updates are looked for)\n"
          "                          check_updates=1 (check at start) or 0 (do not)\n"
+         "  --status              print what the running instance (window or headless) is doing:\n"
+         "                        coolers, firmware, sensor, unit, lit, the digits last sent\n"
          "  --print-udev-rules    print the udev rule that gives the logged-in user the cooler\n"
          "  --version             print the program's version\n"
          "  --help                print this help\n"
-         "  -hide                 start the window hidden (window mode)\n";
+         "  (no option)           open the window and the tray icon (one instance per user;\n"
+         "                        a second start brings the window forward)\n"
+         "  -hide                 start with the window hidden, tray icon only\n";
 }
 
 std::string UdevRulesText() {

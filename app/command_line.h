@@ -10,6 +10,7 @@ enum class ProgramMode {
   kWindow,          // no option (or "-hide"): the window and tray
   kHeadless,        // --headless
   kSet,             // --set NAME=VALUE
+  kStatus,          // --status
   kHelp,            // --help
   kVersion,         // --version
   kPrintUdevRules,  // --print-udev-rules

@@ -67,8 +67,17 @@ void CoolerFeed::Run() {
 
 bool CoolerFeed::SendFeedReport() {
   unsigned char report[kDisplayReportSize];
-  BuildDisplayReport(mapView.load(std::memory_order_acquire), CurrentSettings(), report);
-  return CHidDeviceList::GetDeviceList().WriteAll(report);
+  const FeedSettings settings = CurrentSettings();
+  BuildDisplayReport(mapView.load(std::memory_order_acquire), settings, report);
+  const bool written = CHidDeviceList::GetDeviceList().WriteAll(report);
+  std::string digits = "dark";
+  if (settings.ledSwitch == 1) {
+    digits.clear();
+    for (int i = 3; i <= 5; ++i) digits += static_cast<char>('0' + report[i]);
+  }
+  std::lock_guard<std::mutex> hold(labelLock_);
+  lastDigits_ = digits;
+  return written;
 }
 
 void CoolerFeed::FeedStep() {
@@ -85,6 +94,13 @@ void CoolerFeed::RefreshDevices() {
   list.OpenAll();
   list.SetOpened(true);
   const int count = list.Count();
+  std::vector<CoolerInfo> found;
+  for (int i = 0; i < count; ++i)
+    if (const HidDeviceRecord* record = list.Record(i)) found.push_back({record->path, record->releaseNumber});
+  {
+    std::lock_guard<std::mutex> hold(labelLock_);
+    coolers_ = std::move(found);
+  }
   CString label;
   if (count >= 1) {
     devicePresent.store(true);
@@ -143,6 +159,26 @@ void CoolerFeed::SetDeviceLabelText(const CString& text) {
 CString CoolerFeed::DeviceLabelText() const {
   std::lock_guard<std::mutex> hold(labelLock_);
   return deviceLabel_;
+}
+
+std::vector<CoolerFeed::CoolerInfo> CoolerFeed::CoolersFound() const {
+  std::lock_guard<std::mutex> hold(labelLock_);
+  return coolers_;
+}
+
+std::string CoolerFeed::LastDigits() const {
+  std::lock_guard<std::mutex> hold(labelLock_);
+  return lastDigits_;
+}
+
+void CoolerFeed::NoteFirmwareVersion(int version) {
+  std::lock_guard<std::mutex> hold(labelLock_);
+  firmwareVersion_ = version;
+}
+
+int CoolerFeed::LastFirmwareVersion() const {
+  std::lock_guard<std::mutex> hold(labelLock_);
+  return firmwareVersion_;
 }
 
 bool CoolerFeed::ProbeDisplayCollection(const CString& path) { return IsDisplayCollection(path); }

@@ -7,25 +7,20 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/display_report.h"
 #include "app/thread_basic.h"
+#include "app/version_check.h"
 #include "platform/base/cstring.h"
 #include "platform/system/device_notification.h"
 #include "platform/system/shared_memory.h"
 
 namespace app {
 
-// The worker's task codes.
-enum TaskCode : int32_t {
-  TASK_REFRESH_DEVICES = 1,
-  TASK_CHECK_SOFTWARE = 3,
-  TASK_CHECK_FIRMWARE = 4,
-  TASK_CHECK_SOFTWARE_SILENT = 5,
-  TASK_CHECK_FIRMWARE_SILENT = 6,
-  TASK_INSTALL_SOFTWARE = 7,
-  TASK_INSTALL_FIRMWARE = 8,
-};
+// The worker's task codes: 1 here, the update codes 3 to 8 with the version check.
+constexpr int32_t TASK_REFRESH_DEVICES = 1;
 
 // The feed's pace: the sleep at the end of each step.
 constexpr uint32_t kFeedPauseMs = 1000;
@@ -82,6 +77,18 @@ class CoolerFeed : public CThreadBasic {
   virtual void SetDeviceLabelText(const CString& text);
   CString DeviceLabelText() const;
 
+  // For status queries: the coolers the last refresh opened, the digits of the last report sent
+  // ("" before the first; "dark" when the display was sent dark), and the firmware version the
+  // last firmware check read (-1 when none did).
+  struct CoolerInfo {
+    std::string path;
+    int32_t releaseNumber = 0;  // the USB release number the enumeration gave
+  };
+  std::vector<CoolerInfo> CoolersFound() const;
+  std::string LastDigits() const;
+  void NoteFirmwareVersion(int version);
+  int LastFirmwareVersion() const;
+
   // Whether `path` (a device-interface name, up to '#') is a display collection.
   virtual bool ProbeDisplayCollection(const CString& path);
 
@@ -95,8 +102,11 @@ class CoolerFeed : public CThreadBasic {
 
  private:
   platform::SharedMemory dataMap_;  // the map's handle and raw view; written by the worker only
-  mutable std::mutex labelLock_;
+  mutable std::mutex labelLock_;  // guards the label and the status fields below
   CString deviceLabel_ = L"Device:";
+  std::vector<CoolerInfo> coolers_;
+  std::string lastDigits_;
+  int firmwareVersion_ = -1;
 };
 
 // Whether the device-interface name `path` leads to a HID collection with the display's usage

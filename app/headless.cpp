@@ -5,7 +5,6 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 
@@ -15,6 +14,9 @@
 #include "app/monitor_server.h"
 #include "app/settings_store.h"
 #include "platform/base/report.h"
+#include "platform/core/backend.h"
+#include "platform/core/descriptor_watch.h"
+#include "platform/core/window_api.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
 #include "platform/system/runtime_folder.h"
@@ -24,8 +26,6 @@
 namespace app {
 
 namespace {
-
-std::string TitleUtf8() { return ToUtf8(kAppTitle); }
 
 // Hands device notifications to the feed, as the main window's WM_DEVICECHANGE handling will.
 class DeviceChangeForwarder : public platform::DeviceChangeRecipient {
@@ -39,39 +39,7 @@ class DeviceChangeForwarder : public platform::DeviceChangeRecipient {
   CoolerFeed& feed_;
 };
 
-enum class CommandOutcome { kContinue, kExit };
-
-CommandOutcome HandleCommand(const std::string& command, CoolerFeed& feed) {
-  if (command == kReloadSettingsCommand) {
-    feed.LoadSettings();
-    return CommandOutcome::kContinue;
-  }
-  if (command.rfind(kWindowCommandPrefix, 0) == 0) {
-    const std::string id = command.substr(std::string(kWindowCommandPrefix).size());
-    if (id == "100") return CommandOutcome::kExit;
-    if (id == "101") feed.PostTask(TASK_CHECK_FIRMWARE);
-    if (id == "102") feed.PostTask(TASK_CHECK_SOFTWARE);
-    return CommandOutcome::kContinue;
-  }
-  std::istringstream words(command);
-  std::string verb, kind, interfaceClass, name;
-  words >> verb >> kind >> interfaceClass;
-  std::getline(words >> std::ws, name);
-  if (verb == kTestDeviceChangeCommand && (kind == "arrival" || kind == "removal") &&
-      (interfaceClass == "hid" || interfaceClass == "usb")) {
-    const UINT event = kind == "arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
-    const GUID& guid = interfaceClass == "hid" ? platform::GUID_DEVINTERFACE_HID : platform::GUID_DEVINTERFACE_USB_DEVICE;
-    platform::ReportDeviceChange(event, platform::MakeDeviceInterfaceRecord(guid, FromUtf8(name).c_str()));
-    return CommandOutcome::kContinue;
-  }
-  ReportSystemFailure("unknown control command ignored: " + command.substr(0, 80));
-  return CommandOutcome::kContinue;
-}
-
 }  // namespace
-
-std::string InstanceLockPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".lock"; }
-std::string ControlSocketPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".socket"; }
 
 int RunHeadless() {
   const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
@@ -102,7 +70,10 @@ int RunHeadless() {
   if (signalFd < 0) ReportSystemFailure("signalfd failed: ", static_cast<unsigned long>(errno));
 
   SweepServerProcesses(kServerExecutableName);
+  // No window and no display: the platform's loop runs on the in-memory display.
+  platform::InstallBackend(platform::CreateOffscreenBackend());
 
+  bool keepGoing = true;
   platform::ControlChannel control;
   if (!control.Listen(ControlSocketPath(runtime))) ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
 
@@ -125,45 +96,51 @@ int RunHeadless() {
   feed.PostTask(TASK_REFRESH_DEVICES);
   feed.PostTask(TASK_CHECK_FIRMWARE_SILENT);
 
-  using Clock = std::chrono::steady_clock;
-  bool watchdogActive = true;
-  Clock::time_point nextWatchdog = Clock::now() + std::chrono::milliseconds(kWatchdogPeriodMs);
+  InstanceActions actions;
+  actions.reloadSettings = [&feed] { feed.LoadSettings(); };
+  actions.windowCommand = [&](unsigned id) {
+    if (id == 100) keepGoing = false;
+    if (id == 101) feed.PostTask(TASK_CHECK_FIRMWARE);
+    if (id == 102) feed.PostTask(TASK_CHECK_SOFTWARE);
+  };
 
-  bool keepGoing = true;
-  while (keepGoing) {
-    pollfd fds[3] = {{signalFd, POLLIN, 0}, {control.fd(), POLLIN, 0}, {hotplug.fd(), POLLIN, 0}};
-    int timeout = -1;
-    if (watchdogActive) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextWatchdog - Clock::now()).count();
-      timeout = left > 0 ? static_cast<int>(left) : 0;
+  // One loop, the platform's: it waits for the watched descriptors and the watchdog's timer.
+  const auto quit = [&keepGoing] {
+    keepGoing = false;
+    PostQuitMessage(0);
+  };
+  std::vector<unsigned> watches;
+  watches.push_back(platform::WatchDescriptor(signalFd, POLLIN, [&](int fd, short) {
+    signalfd_siginfo info{};
+    while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      if (info.ssi_signo == SIGHUP)
+        feed.LoadSettings();
+      else
+        quit();
     }
-    const int ready = poll(fds, 3, timeout);
-    if (ready < 0 && errno != EINTR) {
-      ReportSystemFailure("poll failed: ", static_cast<unsigned long>(errno));
-      break;
-    }
+  }));
+  watches.push_back(platform::WatchDescriptor(control.fd(), POLLIN, [&](int, short) {
+    std::string command;
+    while (keepGoing && control.Receive(&command)) HandleControlCommand(command, feed, runtime, actions);
+    if (!keepGoing) PostQuitMessage(0);
+  }));
+  watches.push_back(platform::WatchDescriptor(hotplug.fd(), POLLIN, [&hotplug](int, short) { hotplug.Dispatch(); }));
+  UINT_PTR watchdog = SetTimer(nullptr, 0, kWatchdogPeriodMs, nullptr);
 
-    if (ready > 0 && (fds[0].revents & POLLIN)) {
-      signalfd_siginfo info{};
-      while (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        if (info.ssi_signo == SIGHUP)
-          feed.LoadSettings();
-        else
-          keepGoing = false;
+  MSG msg{};
+  while (keepGoing && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && watchdog != 0 && msg.wParam == watchdog) {
+      if (!feed.WatchdogStep()) {
+        KillTimer(nullptr, watchdog);
+        watchdog = 0;
       }
+      continue;
     }
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-      std::string command;
-      while (keepGoing && control.Receive(&command))
-        if (HandleCommand(command, feed) == CommandOutcome::kExit) keepGoing = false;
-    }
-    if (ready > 0 && (fds[2].revents & POLLIN)) hotplug.Dispatch();
-
-    if (watchdogActive && Clock::now() >= nextWatchdog) {
-      watchdogActive = feed.WatchdogStep();
-      nextWatchdog += std::chrono::milliseconds(kWatchdogPeriodMs);
-    }
+    DispatchMessageW(&msg);
   }
+  if (watchdog != 0) KillTimer(nullptr, watchdog);
+  for (unsigned watch : watches)
+    if (watch) platform::UnwatchDescriptor(watch);
 
   const std::shared_ptr<WorkerEvent> workerEvent = feed.doneEvent;
   feed.StopWorker();

@@ -1,5 +1,5 @@
-// The program's entry point: the command line decides between the headless feed, a setting, and
-// the informational options.
+// The program's entry point: the command line decides between the window, the headless feed, a
+// setting, the status of the running instance, and the informational options.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +7,8 @@
 #include "app/app_identity.h"
 #include "app/command_line.h"
 #include "app/headless.h"
+#include "app/instance_control.h"
+#include "app/window_mode.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -26,8 +28,9 @@ int main(int argc, char** argv) {
       std::fputs(app::UdevRulesText().c_str(), stdout);
       return 0;
     case app::ProgramMode::kWindow:
-      std::fprintf(stderr, "velmora-quillon: the window mode is not available yet; run with --headless\n");
-      return 1;
+      return app::RunWindowMode(line.hide);
+    case app::ProgramMode::kStatus:
+      return app::QueryStatus();
     case app::ProgramMode::kUsageError:
       std::fprintf(stderr, "velmora-quillon: %s\n\n%s", line.error.c_str(), app::UsageText().c_str());
       return 2;

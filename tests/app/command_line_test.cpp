@@ -30,6 +30,8 @@ TEST(CommandLine, Modes) {
       {{"--help"}, ProgramMode::kHelp, false, "", ""},
       {{"--version"}, ProgramMode::kVersion, false, "", ""},
       {{"--print-udev-rules"}, ProgramMode::kPrintUdevRules, false, "", ""},
+      {{"--status"}, ProgramMode::kStatus, false, "", ""},
+      {{"--status", "-hide"}, ProgramMode::kUsageError, false, "", ""},
       {{"--set", "tempe_type=1"}, ProgramMode::kSet, false, "tempe_type", "1"},
       {{"--set=led_switch=2"}, ProgramMode::kSet, false, "led_switch", "2"},
       {{"--set", "device_type="}, ProgramMode::kSet, false, "device_type", ""},

@@ -1,0 +1,119 @@
+#include "app/instance_control.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "app/app_identity.h"
+#include "platform/base/report.h"
+#include "platform/system/control_channel.h"
+#include "platform/system/device_notification.h"
+#include "platform/system/runtime_folder.h"
+
+namespace app {
+
+namespace {
+
+std::string TitleUtf8() { return ToUtf8(kAppTitle); }
+
+constexpr int kStatusWaitMs = 2000;
+
+}  // namespace
+
+std::string InstanceLockPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".lock"; }
+std::string ControlSocketPath(const std::string& runtimeFolder) {
+  return runtimeFolder + "/" + TitleUtf8() + ".socket";
+}
+
+std::string StatusText(const CoolerFeed& feed) {
+  std::ostringstream text;
+  const std::vector<CoolerFeed::CoolerInfo> coolers = feed.CoolersFound();
+  text << "coolers: " << coolers.size() << "\n";
+  for (size_t i = 0; i < coolers.size(); ++i) {
+    char release[16];
+    std::snprintf(release, sizeof release, "%04x", static_cast<unsigned>(coolers[i].releaseNumber) & 0xFFFFu);
+    text << "cooler " << i + 1 << ": " << coolers[i].path << " (USB release " << release << ")\n";
+  }
+  const int firmware = feed.LastFirmwareVersion();
+  text << "firmware: " << (firmware < 0 ? std::string("not read yet") : std::to_string(firmware)) << "\n";
+  const FeedSettings settings = feed.CurrentSettings();
+  text << "sensor: " << (settings.deviceType == 0 ? "CPU" : "GPU") << "\n";
+  text << "unit: " << (settings.tempeType == 1 ? "Fahrenheit" : "Celsius") << "\n";
+  text << "lit: " << (settings.ledSwitch == 1 ? "yes" : "no") << "\n";
+  const std::string digits = feed.LastDigits();
+  text << "digits: " << (digits.empty() ? std::string("none sent yet") : digits) << "\n";
+  return text.str();
+}
+
+void HandleControlCommand(const std::string& command, const CoolerFeed& feed, const std::string& runtimeFolder,
+                          const InstanceActions& actions) {
+  if (command == kReloadSettingsCommand) {
+    if (actions.reloadSettings) actions.reloadSettings();
+    return;
+  }
+  if (command == kShowCommand) {
+    if (actions.show) actions.show();
+    return;
+  }
+  if (command.rfind(kWindowCommandPrefix, 0) == 0) {
+    const std::string id = command.substr(std::string(kWindowCommandPrefix).size());
+    if ((id == "100" || id == "101" || id == "102") && actions.windowCommand) actions.windowCommand(std::stoul(id));
+    return;
+  }
+  const std::string statusPrefix = std::string(kStatusCommand) + " ";
+  if (command.rfind(statusPrefix, 0) == 0) {
+    // Answers only to sockets in our own runtime folder, never to any path a datagram names.
+    const std::string reply = command.substr(statusPrefix.size());
+    const std::string folder = runtimeFolder + "/";
+    if (reply.rfind(folder, 0) != 0 || reply.find("/..") != std::string::npos ||
+        reply.find('/', folder.size()) != std::string::npos) {
+      ReportSystemFailure("status reply path refused: " + reply.substr(0, 80));
+      return;
+    }
+    platform::ControlChannel::Send(reply, StatusText(feed));
+    return;
+  }
+  std::istringstream words(command);
+  std::string verb, kind, interfaceClass, name;
+  words >> verb >> kind >> interfaceClass;
+  std::getline(words >> std::ws, name);
+  if (verb == kTestDeviceChangeCommand && (kind == "arrival" || kind == "removal") &&
+      (interfaceClass == "hid" || interfaceClass == "usb")) {
+    const UINT event = kind == "arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+    const GUID& guid =
+        interfaceClass == "hid" ? platform::GUID_DEVINTERFACE_HID : platform::GUID_DEVINTERFACE_USB_DEVICE;
+    platform::ReportDeviceChange(event, platform::MakeDeviceInterfaceRecord(guid, FromUtf8(name).c_str()));
+    return;
+  }
+  ReportSystemFailure("unknown control command ignored: " + command.substr(0, 80));
+}
+
+int QueryStatus() {
+  const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
+  if (runtime.empty()) return 1;
+  const std::string replyPath = runtime + "/status-" + std::to_string(getpid()) + ".socket";
+  platform::ControlChannel reply;
+  if (!reply.Listen(replyPath)) {
+    ReportSystemFailure("status reply socket unavailable: " + replyPath);
+    return 1;
+  }
+  int result = 1;
+  if (!platform::ControlChannel::Send(ControlSocketPath(runtime), std::string(kStatusCommand) + " " + replyPath)) {
+    std::fprintf(stderr, "velmora-quillon: not running\n");
+  } else {
+    pollfd fd{reply.fd(), POLLIN, 0};
+    std::string text;
+    if (poll(&fd, 1, kStatusWaitMs) > 0 && reply.Receive(&text)) {
+      std::fputs(text.c_str(), stdout);
+      result = 0;
+    } else {
+      std::fprintf(stderr, "velmora-quillon: the running instance did not answer\n");
+    }
+  }
+  reply.Close();  // removes the reply socket too
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+// The running instance's control socket, the same in both modes: the commands other starts of
+// the program send (a setting changed, show the window, the window commands, a status query),
+// and the status query's client side.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/cooler_feed.h"
+
+namespace app {
+
+// The runtime folder's fallback name and the files of the running instance in it.
+constexpr const char* kRuntimeFallbackName = "velmora-quillon";
+std::string InstanceLockPath(const std::string& runtimeFolder);
+std::string ControlSocketPath(const std::string& runtimeFolder);
+
+// Control commands a running instance accepts on its socket.
+constexpr const char* kReloadSettingsCommand = "reload-settings";
+// "command 100" (exit), "command 101" (firmware check), "command 102" (software check).
+constexpr const char* kWindowCommandPrefix = "command ";
+// Bring the window forward (a second start of the window mode); the headless mode ignores it.
+constexpr const char* kShowCommand = "show";
+// "status REPLY-SOCKET": the status text goes back as one datagram to REPLY-SOCKET, which must
+// lie in the runtime folder.
+constexpr const char* kStatusCommand = "status";
+// For developers and tests: "test-device-change arrival|removal hid|usb INTERFACE-NAME" reports
+// the change through the same entry point the udev monitor uses.
+constexpr const char* kTestDeviceChangeCommand = "test-device-change";
+
+// What a mode does with the commands that differ between the modes.
+struct InstanceActions {
+  std::function<void()> reloadSettings;
+  std::function<void()> show;
+  std::function<void(unsigned)> windowCommand;  // 100, 101 or 102
+};
+
+// Carries out one command received on the socket.
+void HandleControlCommand(const std::string& command, const CoolerFeed& feed, const std::string& runtimeFolder,
+                          const InstanceActions& actions);
+
+// The status text: coolers, firmware, sensor, unit, lit, digits last sent; one "name: value"
+// line each.
+std::string StatusText(const CoolerFeed& feed);
+
+// --status: asks the running instance and prints its answer. 0 answered, 1 nothing runs (or it
+// did not answer within two seconds).
+int QueryStatus();
+
+}  // namespace app

@@ -1,0 +1,127 @@
+#include "app/window_mode.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/device_main_dlg.h"
+#include "app/instance_control.h"
+#include "app/monitor_server.h"
+#include "platform/base/report.h"
+#include "platform/core/descriptor_watch.h"
+#include "platform/core/window_api.h"
+#include "platform/system/control_channel.h"
+#include "platform/system/resources.h"
+#include "platform/system/runtime_folder.h"
+#include "platform/system/udev_hotplug.h"
+#include "toolkit/core/manager.h"
+
+namespace app {
+
+int RunWindowMode(bool hide) {
+  const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
+  if (runtime.empty()) return 1;
+
+  // The runtime folder is per user and session, and so is the lock; a second start asks the
+  // running instance (window or headless) to show its window, and ends.
+  platform::InstanceLock instance;
+  switch (instance.Acquire(InstanceLockPath(runtime))) {
+    case platform::InstanceLock::Outcome::kHeldByAnother:
+      platform::ControlChannel::Send(ControlSocketPath(runtime), kShowCommand);
+      return 0;
+    case platform::InstanceLock::Outcome::kUnavailable:
+      ReportSystemFailure("single-instance lock unavailable; running without it");
+      break;
+    case platform::InstanceLock::Outcome::kAcquired:
+      break;
+  }
+
+  // Signals arrive through a descriptor the message loop watches; blocked before any thread
+  // starts so that every thread inherits the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  const int signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signalFd < 0) ReportSystemFailure("signalfd failed: ", static_cast<unsigned long>(errno));
+
+  SweepServerProcesses(kServerExecutableName);
+  Zelvo::Manager::InitGdiplus();
+  Zelvo::Manager::SetInstance(platform::ProgramModule());
+
+  platform::ControlChannel control;
+  if (!control.Listen(ControlSocketPath(runtime)))
+    ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
+
+  // Left alive on purpose if the worker does not end in time: its thread may still use it.
+  DeviceMainDlg* window = new DeviceMainDlg;
+  if (!window->CreateMain()) {
+    ReportSystemFailure("the main window could not be created");
+    window->StopWorker();
+    delete window;
+    Zelvo::Manager::UnInitGdiplus();
+    if (signalFd >= 0) close(signalFd);
+    return 1;
+  }
+  const HWND hwnd = window->GetSafeHwnd();
+  // Taken now: CloseMain stops the worker and lets go of its event.
+  const std::shared_ptr<WorkerEvent> workerEvent = window->doneEvent;
+
+  platform::UdevHotplugSource hotplug;
+  hotplug.Start();  // without udev there is no hot-plug; the start's refresh still finds coolers
+
+  InstanceActions actions;
+  actions.reloadSettings = [window] { window->ReloadSettings(); };
+  actions.show = [window] { window->BringForward(); };
+  // The same route as any other sender's WM_COMMAND.
+  actions.windowCommand = [hwnd](unsigned id) { ::PostMessageW(hwnd, WM_COMMAND, id, 0); };
+
+  std::vector<unsigned> watches;
+  watches.push_back(platform::WatchDescriptor(signalFd, POLLIN, [window](int fd, short) {
+    signalfd_siginfo info{};
+    while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      if (info.ssi_signo == SIGHUP)
+        window->ReloadSettings();
+      else if (window->GetSafeHwnd()) {
+        window->CloseMain();
+        // Wakes the loop, which is waiting for a message and would not notice the window's end.
+        ::PostQuitMessage(0);
+      }
+    }
+  }));
+  watches.push_back(platform::WatchDescriptor(control.fd(), POLLIN, [&](int, short) {
+    std::string command;
+    while (control.Receive(&command)) HandleControlCommand(command, *window, runtime, actions);
+  }));
+  watches.push_back(platform::WatchDescriptor(hotplug.fd(), POLLIN, [&hotplug](int, short) { hotplug.Dispatch(); }));
+
+  window->ShowModal(hide ? SW_HIDE : SW_SHOWNORMAL);
+
+  for (unsigned watch : watches)
+    if (watch) platform::UnwatchDescriptor(watch);
+  window->StopWorker();
+  bool workerEnded = true;
+  if (workerEvent) {
+    std::lock_guard<std::mutex> hold(workerEvent->lock);
+    workerEnded = workerEvent->done;
+  }
+  window->UnregisterDeviceNotifications();
+  window->RemoveTrayIcon();
+  hotplug.Stop();
+  control.Close();
+  SweepServerProcesses(kServerExecutableName);
+  if (workerEnded) delete window;
+  Zelvo::Manager::UnInitGdiplus();
+  if (signalFd >= 0) close(signalFd);
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+// The control commands both modes share: the status query and its answer, the window's commands.
+#include "app/instance_control.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/system/control_channel.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::TempFolder;
+
+TEST(InstanceControl, StatusNamesSettingsDigitsAndFirmware) {
+  app::CoolerFeed feed;
+  feed.deviceType = 1;
+  feed.tempeType = 1;
+  feed.ledSwitch = 2;
+  EXPECT_EQ(app::StatusText(feed),
+            "coolers: 0\nfirmware: not read yet\nsensor: GPU\nunit: Fahrenheit\nlit: no\ndigits: none sent yet\n");
+  feed.NoteFirmwareVersion(258);
+  feed.ledSwitch = 1;
+  feed.deviceType = 0;
+  feed.tempeType = 0;
+  EXPECT_EQ(app::StatusText(feed),
+            "coolers: 0\nfirmware: 258\nsensor: CPU\nunit: Celsius\nlit: yes\ndigits: none sent yet\n");
+}
+
+TEST(InstanceControl, StatusAnswersOnlyToSocketsInTheRuntimeFolder) {
+  TempFolder runtime("runtime");
+  TempFolder elsewhere("elsewhere");
+  app::CoolerFeed feed;
+  const app::InstanceActions none;
+  const struct {
+    std::string folder;
+    std::string name;
+    bool answered;
+  } cases[] = {
+      {runtime.path(), "reply.socket", true},
+      {elsewhere.path(), "reply.socket", false},
+  };
+  for (const auto& c : cases) {
+    platform::ControlChannel reply;
+    const std::string path = c.folder + "/" + c.name;
+    ASSERT_TRUE(reply.Listen(path)) << path;
+    app::HandleControlCommand(std::string("status ") + path, feed, runtime.path(), none);
+    std::string text;
+    EXPECT_EQ(reply.Receive(&text), c.answered) << path;
+    if (c.answered) EXPECT_EQ(text, app::StatusText(feed));
+  }
+  // A path that climbs out of the folder is refused as well.
+  platform::ControlChannel outside;
+  ASSERT_TRUE(outside.Listen(elsewhere.path() + "/climb.socket"));
+  app::HandleControlCommand("status " + runtime.path() + "/../" +
+                                elsewhere.path().substr(elsewhere.path().find_last_of('/') + 1) + "/climb.socket",
+                            feed, runtime.path(), none);
+  std::string text;
+  EXPECT_FALSE(outside.Receive(&text));
+}
+
+TEST(InstanceControl, CommandsReachTheirActions) {
+  std::vector<std::string> seen;
+  app::InstanceActions actions;
+  actions.reloadSettings = [&] { seen.push_back("reload"); };
+  actions.show = [&] { seen.push_back("show"); };
+  actions.windowCommand = [&](unsigned id) { seen.push_back("command " + std::to_string(id)); };
+  app::CoolerFeed feed;
+  for (const char* command : {"reload-settings", "show", "command 100", "command 101", "command 102", "command 103",
+                              "command 1010", "shows", "bogus"})
+    app::HandleControlCommand(command, feed, "/nonexistent", actions);
+  EXPECT_EQ(seen, (std::vector<std::string>{"reload", "show", "command 100", "command 101", "command 102"}));
+}
+
+}  // namespace
