@@ -1,9 +1,12 @@
 #include "app/device_main_dlg.h"
 
+#include <memory>
+
 #include <unistd.h>
 
 #include "app/app_identity.h"
 #include "app/hid_device_list.h"
+#include "app/message_box.h"
 #include "app/monitor_server.h"
 #include "app/product_page.h"
 #include "app/settings_store.h"
@@ -11,6 +14,7 @@
 #include "app/update_tasks.h"
 #include "platform/base/report.h"
 #include "platform/core/window_api.h"
+#include "platform/gdi/load_image.h"
 #include "toolkit/core/manager.h"
 #include "toolkit/core/mcontrol_font.h"
 #include "toolkit/core/mrender.h"
@@ -98,6 +102,7 @@ BOOL DeviceMainDlg::OnInitDialog() {
   ::SetPropW(GetSafeHwnd(), kAppTitle, reinterpret_cast<HANDLE>(1));
   AddTrayIcon();
   SetIcon(kProgramIconResource);
+  SetIconFromSkin();
   // The input method needs no switching off here: the window takes no text.
   RegisterDeviceNotifications();
   SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -233,6 +238,11 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kDeviceLabelMessage:
       if (deviceLabel) deviceLabel->SetTitle(DeviceLabelText().GetString());
       return 0;
+    case kInstallFailedMessage: {
+      std::unique_ptr<CString> text(reinterpret_cast<CString*>(lParam));
+      if (text) AskUpdateQuestion(*text, L"Velmora Quillon Updates", false);
+      return 0;
+    }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kExitCommand:
@@ -344,7 +354,14 @@ void DeviceMainDlg::RunUpdateCode(int32_t code) {
     if (answered) NoteFirmwareVersion(version);
     return answered;
   };
-  sinks.tellUser = [](const CString& text) { ReportSystemFailure(ToUtf8(text.str())); };
+  // The user hears of a failed installation in the window's message box; the program runs on.
+  sinks.tellUser = [hwnd](const CString& text) {
+    auto* copy = new CString(text);
+    if (!::PostMessageW(hwnd, kInstallFailedMessage, 0, reinterpret_cast<LPARAM>(copy))) {
+      delete copy;
+      ReportSystemFailure(ToUtf8(text.str()));
+    }
+  };
   sinks.endProgram = [] { _exit(0); };
   RunUpdateTask(code, updates, fetcher, sinks, SilentChecksEnabled());
 }
@@ -387,7 +404,25 @@ LRESULT DeviceMainDlg::OnCheckResult(WPARAM kind, LPARAM newer) {
   return 0;
 }
 
-int DeviceMainDlg::AskUpdateQuestion(const CString&, const CString&, bool) { return 0; }
+int DeviceMainDlg::AskUpdateQuestion(const CString& text, const CString& title, bool yesNo) {
+  return static_cast<int>(ShowMessageBox(text, title, yesNo ? MB_KIND_YESNO : MB_KIND_OK));
+}
+
+// The window's icon for the desktop (task switchers, docks): the skin's Frostel.ico, the same
+// picture the tray shows, in both sizes, when the program carries no icon resource of its own.
+void DeviceMainDlg::SetIconFromSkin() {
+  if (!IsLive() || ::SendMessageW(m_hWnd, WM_GETICON, ICON_BIG, 0) != 0) return;
+  const CString path = Zelvo::GetSkinFolder() + L"Frostel.ico";
+  const struct {
+    WPARAM which;
+    int metric;
+  } sizes[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+  for (const auto& size : sizes) {
+    const int pixels = ::GetSystemMetrics(size.metric);
+    HANDLE icon = LoadImageW(nullptr, path.GetString(), IMAGE_ICON, pixels, pixels, LR_LOADFROMFILE);
+    if (icon != nullptr) ::SendMessageW(m_hWnd, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
+  }
+}
 
 void DeviceMainDlg::OpenProductPage() { OpenInBrowser(ProductPageUrl()); }
 

@@ -22,6 +22,7 @@ namespace app {
 // The window's own messages.
 constexpr UINT kTrayCallbackMessage = kDownloadProgressMessage;  // tray mouse events, and progress
 constexpr UINT kDeviceLabelMessage = 1693;                       // the worker changed the device label's text
+constexpr UINT kInstallFailedMessage = 1694;  // an update could not be installed; lParam: CString* the window frees
 // Commands any sender may post as WM_COMMAND.
 constexpr UINT kExitCommand = 100;
 constexpr UINT kFirmwareCheckCommand = 101;
@@ -89,6 +90,7 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
   // The update question or answer; returns 1 for YES (yesNo) or OK. The message box of the
   // program is not built yet: until it is, nothing is shown and the answer is 0 (no install).
   virtual int AskUpdateQuestion(const CString& text, const CString& title, bool yesNo);
+  void SetIconFromSkin();
   // Opens the product page in the desktop's browser.
   virtual void OpenProductPage();
   // The Exit command's end: the process ends at once with 0.

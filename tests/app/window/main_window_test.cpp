@@ -409,6 +409,17 @@ TEST_F(MainWindowTest, CheckResultsAskAndQueueTheInstallOnYes) {
   EXPECT_EQ(std::vector<int32_t>(dialog_->taskQueue.begin(), dialog_->taskQueue.end()), std::vector<int32_t>{7});
 }
 
+TEST_F(MainWindowTest, AFailedInstallationIsToldInTheMessageBox) {
+  // The worker hands the text over as a posted message; the window shows it and frees it.
+  ::PostMessageW(hwnd_, app::kInstallFailedMessage, 0,
+                 reinterpret_cast<LPARAM>(new CString(L"The update could not be unpacked.")));
+  MSG msg{};
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  EXPECT_EQ(dialog_->questions,
+            (std::vector<std::string>{"Velmora Quillon Updates|The update could not be unpacked.|ok"}));
+  EXPECT_EQ(dialog_->processEnds, 0) << "the program runs on";
+}
+
 TEST_F(MainWindowTest, DeviceChangesArriveAsWindowMessages) {
   {
     std::lock_guard<std::mutex> hold(dialog_->taskLock);
