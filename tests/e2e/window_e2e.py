@@ -228,16 +228,22 @@ def scenario_window(run):
         fail("window at %s" % (where,))
     if info.get("Depth") != "32":
         fail("window depth %s, not 32 (no per-pixel alpha)" % info.get("Depth"))
-    width, height, depth, pixels = read_xwd(run.tool("xwd", "-silent", "-id", window).stdout)
+    skinned = os.path.exists(os.path.join(os.path.dirname(PROGRAM), "skins", "theme1", "img_bkg.png"))
+
+    def painted_dump():
+        # The window is mapped before its first frame arrives (slowly in sanitized builds).
+        dump = read_xwd(run.tool("xwd", "-silent", "-id", window).stdout)
+        if not skinned:
+            return dump
+        alphas = {p[0] for p in dump[3]}
+        return dump if 255 in alphas and len(alphas) >= 2 else None
+
+    width, height, depth, pixels = wait_until("the skinned window's first frame, opaque and translucent", painted_dump, 10)
     if (width, height, depth) != (500, 350, 32):
         fail("window dump %dx%d depth %d" % (width, height, depth))
     bad = [p for p in pixels if max(p[1:]) > p[0]]
     if bad:
         fail("%d pixels are not premultiplied, e.g. %s" % (len(bad), bad[:3]))
-    if os.path.exists(os.path.join(os.path.dirname(PROGRAM), "skins", "theme1", "img_bkg.png")):
-        alphas = {p[0] for p in pixels}
-        if 255 not in alphas or len(alphas) < 2:
-            fail("the skinned window shows alpha values %s" % sorted(alphas)[:8])
 
     after = run.wait_for_report([0, 4, 5], 0, 15)
     run.click(window, 250, 170)  # the unit picture
