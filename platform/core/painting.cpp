@@ -387,17 +387,17 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPoint, SIZE* size, HDC srcDC,
   }
   if (constant != 255 && !(flags & ULW_OPAQUE)) ScaleAlpha(*image, constant);
   image->MarkDirty();
-  auto presented = CopyOf(*image);
+  // Presented first, then kept as the window's pixels: no copy of a whole frame in between.
+  WithBackend([&](Backend& b) {
+    b.PresentLayered(hwnd, *image);
+    return 0;
+  });
   {
     std::lock_guard<std::mutex> guard(core.lock);
     WindowRecord* w = FindWindowLocked(hwnd);
     if (!w) return FALSE;
     w->layeredPixels = std::move(image);
   }
-  WithBackend([&](Backend& b) {
-    b.PresentLayered(hwnd, *presented);
-    return 0;
-  });
   return TRUE;
 }
 

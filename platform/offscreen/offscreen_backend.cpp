@@ -158,7 +158,10 @@ class OffscreenBackend final : public Backend {
   void PresentLayered(HWND hwnd, const Bitmap& pixels) override {
     auto* w = Find(hwnd);
     if (!w) return;
-    w->pixels = std::make_unique<Bitmap>(pixels.width(), pixels.height());
+    // The same size as last time (every frame of a window that keeps its size): reuse the store.
+    if (!w->pixels || w->pixels->width() != pixels.width() || w->pixels->height() != pixels.height()) {
+      w->pixels = std::make_unique<Bitmap>(pixels.width(), pixels.height());
+    }
     pixels.Flush();
     for (int y = 0; y < pixels.height(); ++y) {
       std::memcpy(w->pixels->row(y), pixels.row(y), static_cast<size_t>(pixels.width()) * 4);

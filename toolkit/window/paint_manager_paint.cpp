@@ -40,15 +40,6 @@ void RepairAlpha(BYTE* bits, int width, int height, const CRect& update) {
   }
 }
 
-void ClearToTransparent(BYTE* bits, int width, int height, const CRect& update) {
-  CRect area;
-  if (!area.IntersectRect(update, CRect(0, 0, width, height))) return;
-  for (int y = area.top; y < area.bottom; ++y) {
-    auto* row = reinterpret_cast<DWORD*>(bits) + static_cast<size_t>(height - 1 - y) * width;
-    std::fill(row + area.left, row + area.right, 0u);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- painting
@@ -75,7 +66,7 @@ LRESULT PaintManager::OnPaintMessage() {
   HBITMAP image = MRender::CreateARGB32Bitmap(screenDC, width, height, &bits);
   HGDIOBJ previous = SelectObject(memoryDC, image);
   const int saved = SaveDC(memoryDC);
-  if (layered_ && bits != nullptr) ClearToTransparent(bits, width, height, update);
+  // A layered paint starts from transparent black: the new DIB section is already all zero.
   {
     Gdiplus::Graphics graphics(memoryDC);
     if (backImage_ != nullptr) {
