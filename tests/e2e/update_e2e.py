@@ -143,8 +143,9 @@ def scenario_install(run, server, work):
 def scenario_corrupt(run, server, work):
     marker = os.path.join(work, "installer-ran")
     whole = installer_archive(marker)
+    damaged = whole[:len(whole) * 2 // 3]
     server.put("version", PROGRAM_VERSION_NEWER.encode())
-    server.put("Software-%s.zip" % PROGRAM_VERSION_NEWER, whole[:len(whole) * 2 // 3])
+    server.put("Software-%s.zip" % PROGRAM_VERSION_NEWER, damaged)
     start(run, server, work)
     question = wait_for_box(run, [], 30)
     after = run.wait_for_report([0, 4, 5], 0, 15)
@@ -162,6 +163,14 @@ def scenario_corrupt(run, server, work):
     work_folder = os.path.join(work, "data", "Velmora Quillon Files", "temp")
     if os.path.exists(os.path.join(work_folder, "Software-%s" % PROGRAM_VERSION_NEWER)):
         fail("the damaged archive left an installer in the work folder")
+    # The download itself went through: the box told of the archive, not of a failed transfer.
+    try:
+        with open(os.path.join(work_folder, "Software-%s.zip" % PROGRAM_VERSION_NEWER), "rb") as f:
+            kept = f.read()
+    except OSError:
+        fail("the damaged archive was never downloaded")
+    if kept != damaged:
+        fail("the downloaded archive differs from the served one (%d of %d bytes)" % (len(kept), len(damaged)))
     code = run.stop(signal.SIGTERM)
     if code != 0:
         fail("exit code %d after SIGTERM" % code)
