@@ -362,7 +362,7 @@ void DeviceMainDlg::RunUpdateCode(int32_t code) {
       ReportSystemFailure(ToUtf8(text.str()));
     }
   };
-  sinks.endProgram = [] { _exit(0); };
+  sinks.endProgram = [this] { EndProcessNow(); };
   RunUpdateTask(code, updates, fetcher, sinks, SilentChecksEnabled());
 }
 
@@ -426,7 +426,13 @@ void DeviceMainDlg::SetIconFromSkin() {
 
 void DeviceMainDlg::OpenProductPage() { OpenInBrowser(ProductPageUrl()); }
 
-void DeviceMainDlg::EndProcessNow() { _exit(0); }
+// The loop's orderly end (which sweeps the server) is skipped here, so the server is swept first:
+// left running it would read the sensors for nobody and keep its executable busy for an installer
+// that replaces it.
+void DeviceMainDlg::EndProcessNow() {
+  SweepServerProcesses(kServerExecutableName);
+  _exit(0);
+}
 
 void DeviceMainDlg::RegisterStartupTask() { app::RegisterStartupTask(); }
 

@@ -87,13 +87,13 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
   LRESULT OnCheckResult(WPARAM kind, LPARAM newer);
 
   // Seams for what comes from elsewhere or leaves the process; tests replace them.
-  // The update question or answer; returns 1 for YES (yesNo) or OK. The message box of the
-  // program is not built yet: until it is, nothing is shown and the answer is 0 (no install).
+  // The update question or answer in the program's message box; returns 1 for YES (yesNo) or OK.
   virtual int AskUpdateQuestion(const CString& text, const CString& title, bool yesNo);
   void SetIconFromSkin();
   // Opens the product page in the desktop's browser.
   virtual void OpenProductPage();
-  // The Exit command's end: the process ends at once with 0.
+  // The end of the Exit command and of a launched installer: the monitor server is ended, then
+  // the process at once with 0.
   virtual void EndProcessNow();
   // The log-on entry, written at each start.
   virtual void RegisterStartupTask();

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""The update path end to end: the silent check at start, the question, a real click on YES.
+
+The window mode runs on a private Xvfb (the harness of window_e2e.py) with the virtual cooler
+preloaded and the setting update_host pointing at the test's own HTTPS server on 127.0.0.1
+(https_update_server.py, its certificate trusted through CURL_CA_BUNDLE). The server offers a
+version newer than the program's and the archive "Software-<version>.zip".
+Scenarios:
+  install  the archive's top-level "Software-<version>" is a shell script that writes a marker
+           file; YES downloads and unpacks it, the script runs in the work folder with no
+           arguments, and the program ends with exit code 0 and ends its monitor server.
+  corrupt  the archive is cut short; after YES the program keeps running and feeding the
+           cooler, a second message box tells the user, its OK closes it, no installer ran.
+Usage: update_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY
+"""
+import io
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+import window_e2e
+from window_e2e import fail, wait_until, write
+
+SCENARIO = sys.argv[1]
+SERVER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "https_update_server.py")
+PROGRAM_VERSION_NEWER = "1.0.0.22"  # the program is 1.0.0.21
+BOX_W, BOX_H = 380, 200
+YES = (120, 155)  # inside the YES button, (70,140)-(170,170) of the box
+OK = (190, 175)  # inside the OK button of a box with one button, (60,160)-(320,190)
+
+
+def installer_archive(marker):
+    """A zip whose top-level "Software-<version>" writes, to `marker`, its folder and argument count."""
+    script = "#!/bin/sh\nprintf '%%s\\n%%s\\n' \"$(pwd)\" \"$#\" > '%s.part'\nmv '%s.part' '%s'\n" % (
+        marker, marker, marker)
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as archive:
+        entry = zipfile.ZipInfo("Software-%s" % PROGRAM_VERSION_NEWER, date_time=(2026, 12, 1, 12, 0, 0))
+        entry.create_system = 3  # Unix, so that the mode below counts
+        entry.external_attr = 0o100755 << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        archive.writestr(entry, script + "# padding so that the entry is worth deflating\n" * 40)
+        archive.writestr("readme.txt", "the update\n")
+    return data.getvalue()
+
+
+class UpdateServer:
+    def __init__(self, work):
+        self.root = os.path.join(work, "server-root")
+        state = os.path.join(work, "server-state")
+        os.makedirs(os.path.join(self.root, "m27x", "software"))
+        os.mkdir(state)
+        self.process = subprocess.Popen([sys.executable, SERVER_SCRIPT, "--root", self.root, "--state", state],
+                                        stdout=subprocess.PIPE, text=True)
+        words = self.process.stdout.readline().split()
+        if len(words) != 3 or words[0] != "READY":
+            fail("the update server did not start")
+        self.port, self.certificate = int(words[1]), words[2]
+
+    def put(self, name, data):
+        with open(os.path.join(self.root, "m27x", "software", name), "wb") as f:
+            f.write(data)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def boxes(run):
+    """The ids of the message boxes that are shown."""
+    found = run.tool("xdotool", "search", "--onlyvisible", "--name", "^MessageBox$").stdout.split()
+    return [window.decode() for window in found]
+
+
+def wait_for_box(run, seen, timeout):
+    def new_box():
+        if run.process.poll() is not None:
+            fail("the program ended with %s while a message box was awaited" % run.process.returncode)
+        fresh = [window for window in boxes(run) if window not in seen]
+        return fresh[0] if fresh else None
+    box = wait_until("a message box", new_box, timeout)
+    info = wait_until("the message box shown",
+                      lambda: (lambda i: i if i.get("Map State") == "IsViewable" else None)(run.info(box)), 10)
+    where = (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]), int(info["Width"]),
+             int(info["Height"]))
+    centred = ((window_e2e.SCREEN_W - BOX_W) // 2, (window_e2e.SCREEN_H - BOX_H) // 2, BOX_W, BOX_H)
+    if where != centred:
+        fail("message box at %s, not %s" % (where, centred))
+    return box
+
+
+def wait_box_gone(run, box, timeout):
+    wait_until("the message box closed", lambda: box not in boxes(run), timeout)
+
+
+def start(run, server, work):
+    settings = os.path.join(work, "config", "Velmora Quillon", "settings")
+    write(settings, "update_host=127.0.0.1:%d\n" % server.port)
+    run.env.update({
+        "CURL_CA_BUNDLE": server.certificate,
+        "XDG_DATA_HOME": os.path.join(work, "data"),
+        "no_proxy": "127.0.0.1",
+        "NO_PROXY": "127.0.0.1",
+    })
+    run.start()
+    run.window()
+
+
+def scenario_install(run, server, work):
+    marker = os.path.join(work, "installer-ran")
+    server.put("version", PROGRAM_VERSION_NEWER.encode())
+    server.put("Software-%s.zip" % PROGRAM_VERSION_NEWER, installer_archive(marker))
+    start(run, server, work)
+    box = wait_for_box(run, [], 30)
+    wait_until("the monitor server", run.server_pids, 15)
+    if os.path.exists(marker):
+        fail("the installer ran before the user answered")
+    run.click(box, *YES)
+    try:
+        code = run.process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end after YES (marker present: %s)" % os.path.exists(marker))
+    if code != 0:
+        fail("exit code %d after launching the installer" % code)
+    wait_until("the installer's marker file", lambda: os.path.exists(marker), 30)
+    with open(marker) as f:
+        folder, arguments = f.read().split("\n")[:2]
+    work_folder = os.path.join(work, "data", "Velmora Quillon Files", "temp")
+    if os.path.realpath(folder) != os.path.realpath(work_folder):
+        fail("the installer ran in %r, not the work folder %r" % (folder, work_folder))
+    if arguments != "0":
+        fail("the installer got %s arguments" % arguments)
+    if os.path.exists(os.path.join(work_folder, "Software-%s.zip" % PROGRAM_VERSION_NEWER)):
+        fail("the downloaded archive was left behind")
+    # The installer may replace the monitor server's executable: the program ends it on its way out.
+    wait_until("the monitor server's end", lambda: not run.server_pids(), 10)
+
+
+def scenario_corrupt(run, server, work):
+    marker = os.path.join(work, "installer-ran")
+    whole = installer_archive(marker)
+    damaged = whole[:len(whole) * 2 // 3]
+    server.put("version", PROGRAM_VERSION_NEWER.encode())
+    server.put("Software-%s.zip" % PROGRAM_VERSION_NEWER, damaged)
+    start(run, server, work)
+    question = wait_for_box(run, [], 30)
+    after = run.wait_for_report([0, 4, 5], 0, 15)
+    run.click(question, *YES)
+    wait_box_gone(run, question, 10)
+    notice = wait_for_box(run, [question], 60)
+    run.click(notice, *OK)
+    wait_box_gone(run, notice, 10)
+    # Still running and still feeding the cooler: a unit change reaches the display.
+    if run.program("--set", "tempe_type=1").returncode != 0:
+        fail("--set tempe_type=1 failed")
+    run.wait_for_report([1, 1, 3], after, 10)
+    if os.path.exists(marker):
+        fail("an installer from the damaged archive ran")
+    work_folder = os.path.join(work, "data", "Velmora Quillon Files", "temp")
+    if os.path.exists(os.path.join(work_folder, "Software-%s" % PROGRAM_VERSION_NEWER)):
+        fail("the damaged archive left an installer in the work folder")
+    # The download itself went through: the box told of the archive, not of a failed transfer.
+    try:
+        with open(os.path.join(work_folder, "Software-%s.zip" % PROGRAM_VERSION_NEWER), "rb") as f:
+            kept = f.read()
+    except OSError:
+        fail("the damaged archive was never downloaded")
+    if kept != damaged:
+        fail("the downloaded archive differs from the served one (%d of %d bytes)" % (len(kept), len(damaged)))
+    code = run.stop(signal.SIGTERM)
+    if code != 0:
+        fail("exit code %d after SIGTERM" % code)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="vq-e2e-update-%s-%d-" % (SCENARIO, os.getpid()))
+    run = window_e2e.Run(work)
+    server = None
+    try:
+        server = UpdateServer(work)
+        {"install": scenario_install, "corrupt": scenario_corrupt}[SCENARIO](run, server, work)
+    finally:
+        run.cleanup()
+        if server:
+            server.stop()
+        if run.process and run.process.stderr:
+            errors = run.process.stderr.read().decode(errors="replace")
+            if errors:
+                print("program's standard error:\n" + errors, file=sys.stderr)
+        shutil.rmtree(work, ignore_errors=True)
+    print("PASS " + SCENARIO)
+
+
+if __name__ == "__main__":
+    main()
