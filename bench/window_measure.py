@@ -3,7 +3,9 @@
 
   first frame  from exec to the window's first presented frame, median of several starts;
   memory       resident memory (VmRSS) of the program started with -hide, after it settled;
-  cpu          CPU of the program with two virtual coolers and the window hidden, over 60 s.
+  cpu          CPU of the program with two virtual coolers and the window hidden, over 60 s
+               (utime + stime from /proc/PID/stat, and the finer schedstat run time), the
+               monitor server's and the X server's too.
 
 Each start has a fake sysfs tree with one CPU sensor, the real monitor server, the virtual cooler
 preloaded, its own settings and runtime folders (so no instance of another start answers) and no
@@ -107,6 +109,19 @@ def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime
+
+
+def run_ns(pid):
+    """Time on a CPU in nanoseconds, summed over the process's live threads (schedstat); finer than
+    the stat ticks, but a thread that ended in between takes its time with it."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
 
 
 def status_fields(pid):
@@ -310,20 +325,25 @@ def cpu(display_name, xvfb_pid, seconds):
         pids = {"velmora-quillon -hide": start.process.pid, "Thermwatch (monitor server)": spid,
                 "Xvfb": xvfb_pid}
         before = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
+        before_ns = {name: run_ns(pid) for name, pid in pids.items() if pid}
         reports_before = start.reports()
         began = time.monotonic()
         time.sleep(seconds)
         elapsed = time.monotonic() - began
         if spid and server_pid(start.map_name) != spid:
             print("  the monitor server was replaced during the measurement: its share is incomplete")
-            del pids["Thermwatch (monitor server)"], before["Thermwatch (monitor server)"]
+            for table in (pids, before, before_ns):
+                del table["Thermwatch (monitor server)"]
         after = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
+        after_ns = {name: run_ns(pid) for name, pid in pids.items() if pid}
         print("cpu with 2 coolers and the window hidden over %.1f s (%d reports sent; tick %.0f ms):"
               % (elapsed, start.reports() - reports_before, 1000 / TICKS))
         for name in before:
             used = after[name] - before[name]
             goal = "; goal <= 0.1 %" if name.startswith("velmora") else ""
-            print("  %s: %.2f s CPU = %.3f %% of one core%s" % (name, used, 100 * used / elapsed, goal))
+            fine = (after_ns[name] - before_ns[name]) / 1e9
+            print("  %s: %.2f s CPU = %.3f %% of one core (schedstat: %.4f s = %.4f %%)%s"
+                  % (name, used, 100 * used / elapsed, fine, 100 * fine / elapsed, goal))
     finally:
         start.stop()
 
