@@ -1,6 +1,7 @@
 #include "app/http_fetcher.h"
 
-#include <curl/curl.h>
+#include "app/curl_library.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +13,9 @@
 namespace app {
 
 namespace {
+
+// libcurl's functions; used only after RequestHeaders found the library loaded.
+const CurlLibrary& Curl() { return *LoadCurl(); }
 
 constexpr const char* kUserAgent = "IIC2.0/PC 5.5.0000";
 // Version documents are a few bytes; anything this long is not one.
@@ -80,7 +84,7 @@ bool OpenDownloadFile(Transfer& t) {
     return false;
   }
   curl_off_t length = -1;
-  if (curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+  if (Curl().easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
     t.length = length;
   t.report(t, 10);
   return true;
@@ -112,40 +116,46 @@ bool DeliverFile(Transfer& t, const char* data, size_t size) {
 // proxy from the environment (libcurl's own reading of http_proxy, https_proxy, no_proxy),
 // certificates checked, and limits that end a connection that hangs.
 CURL* OpenRequest(const CString& url, const FetchLimits& limits, curl_slist* headers, Transfer* transfer) {
-  CURL* curl = curl_easy_init();
+  CURL* curl = Curl().easy_init();
   if (!curl) return nullptr;
-  curl_easy_setopt(curl, CURLOPT_URL, ToUtf8(url.str()).c_str());
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  Curl().easy_setopt(curl, CURLOPT_URL, ToUtf8(url.str()).c_str());
+  Curl().easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+  Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  Curl().easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   // libcurl reads neither variable itself; the curl tool's order is kept.
   for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
     const char* bundle = std::getenv(name);
     if (bundle && *bundle) {
-      curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
+      Curl().easy_setopt(curl, CURLOPT_CAINFO, bundle);
       break;
     }
   }
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
+  Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
+  Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+  Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+  Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl().easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
   return curl;
 }
 
+// Null when the library cannot be loaded or the list cannot be made.
 curl_slist* RequestHeaders() {
-  curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
-  if (headers) headers = curl_slist_append(headers, "Pragma: no-cache");
-  if (headers) headers = curl_slist_append(headers, "Cache-Control: no-cache");
+  if (LoadCurl() == nullptr) return nullptr;
+  curl_slist* headers = Curl().slist_append(nullptr, "Accept: */*");
+  if (headers) headers = Curl().slist_append(headers, "Pragma: no-cache");
+  if (headers) headers = Curl().slist_append(headers, "Cache-Control: no-cache");
   return headers;
+}
+
+void FreeHeaders(curl_slist* headers) {
+  if (headers != nullptr) Curl().slist_free_all(headers);
 }
 
 }  // namespace
@@ -158,12 +168,12 @@ int32_t HttpFetcher::FetchText(const CString& url, CString& out) {
   curl_slist* headers = RequestHeaders();
   CURL* curl = headers ? OpenRequest(url, limits, headers, &t) : nullptr;
   if (!curl) {
-    curl_slist_free_all(headers);
+    FreeHeaders(headers);
     return kFetchNoHandle;
   }
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
+  const CURLcode rc = Curl().easy_perform(curl);
+  Curl().easy_cleanup(curl);
+  FreeHeaders(headers);
   if (rc == CURLE_OK && !t.pending.empty()) DeliverText(t, t.pending.data(), t.pending.size());
   if (t.failed || (rc != CURLE_OK && !t.stopped)) return kFetchFailed;
   // The text ends at its first zero byte.
@@ -190,18 +200,18 @@ int32_t HttpFetcher::DownloadFile(const CString& url, const CString& path, const
   curl_slist* headers = RequestHeaders();
   CURL* curl = headers ? OpenRequest(url, limits, headers, &t) : nullptr;
   if (!curl) {
-    curl_slist_free_all(headers);
+    FreeHeaders(headers);
     return kFetchNoHandle;
   }
   t.curl = curl;
   Report(progress, 2);
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = Curl().easy_perform(curl);
   bool ok = rc == CURLE_OK;
   // The last, shorter chunk; an empty body still makes an (empty) file.
   if (ok && !t.pending.empty()) ok = DeliverFile(t, t.pending.data(), t.pending.size());
   if (ok && t.fd < 0) ok = OpenDownloadFile(t);
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
+  Curl().easy_cleanup(curl);
+  FreeHeaders(headers);
   if (t.fd >= 0 && close(t.fd) != 0) ok = false;
   if (!ok || t.stopped || t.failed) {
     if (t.fd >= 0) unlink(t.path.c_str());
