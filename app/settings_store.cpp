@@ -10,7 +10,8 @@ namespace app {
 
 namespace {
 
-// The original reads into 255 bytes of UTF-16: at most 127 characters of a value count.
+// A value is read into 255 bytes of UTF-16, as the registry reader does: at most 127 characters
+// of a value count.
 constexpr int kReadableCharacters = 127;
 
 }  // namespace

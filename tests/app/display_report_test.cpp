@@ -73,7 +73,7 @@ const ReportCase kReportCases[] = {
     {"dark display (0)", {88.0f}, {0, 0, 0}, {0, 0, 0}},
     {"deviceType 2 means GPU", {45.0f, "gpu", 66.0f}, {1, 2, 0}, {0, 6, 6}},
     {"tempeType 2 means Celsius", {45.0f}, {1, 0, 2}, {0, 4, 5}},
-    // Defined conversions where the original's were undefined or gave bytes beyond 9.
+    // Defined conversions for readings that would otherwise be undefined or give bytes beyond 9.
     {"CPU NaN counts as 0", {kNaN}, {1, 0, 0}, {0, 0, 0}},
     {"CPU NaN in Fahrenheit counts as 0", {kNaN}, {1, 0, 1}, {0, 0, 0}},
     {"CPU +infinity counts as 0", {kInf}, {1, 0, 0}, {0, 0, 0}},
