@@ -59,15 +59,7 @@ int RunHeadless() {
 
   // The signals are taken through a descriptor; blocked before any thread starts so that every
   // thread inherits the mask. Started processes get the default mask back.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGHUP);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  const int signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signalFd < 0) ReportSystemFailure("signalfd failed: ", static_cast<unsigned long>(errno));
+  const int signalFd = TakeStopSignals();
 
   SweepServerProcesses(kServerExecutableName);
   // No window and no display: the platform's loop runs on the in-memory display.

@@ -1,8 +1,12 @@
 #include "app/instance_control.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <sstream>
 
@@ -25,6 +29,19 @@ constexpr int kStatusWaitMs = 2000;
 std::string InstanceLockPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".lock"; }
 std::string ControlSocketPath(const std::string& runtimeFolder) {
   return runtimeFolder + "/" + TitleUtf8() + ".socket";
+}
+
+int TakeStopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  const int signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signalFd < 0) ReportSystemFailure("signalfd failed: ", static_cast<unsigned long>(errno));
+  return signalFd;
 }
 
 std::string StatusText(const CoolerFeed& feed) {

@@ -15,6 +15,11 @@ constexpr const char* kRuntimeFallbackName = "velmora-quillon";
 std::string InstanceLockPath(const std::string& runtimeFolder);
 std::string ControlSocketPath(const std::string& runtimeFolder);
 
+// Blocks SIGHUP, SIGTERM and SIGINT for this thread and every thread it starts (so call it
+// before any thread exists), ignores SIGPIPE, and returns a non-blocking signalfd that the
+// message loop watches for the three; -1 (reported) when none could be made.
+int TakeStopSignals();
+
 // Control commands a running instance accepts on its socket.
 constexpr const char* kReloadSettingsCommand = "reload-settings";
 // "command 100" (exit), "command 101" (firmware check), "command 102" (software check).

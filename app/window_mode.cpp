@@ -43,15 +43,7 @@ int RunWindowMode(bool hide) {
 
   // Signals arrive through a descriptor the message loop watches; blocked before any thread
   // starts so that every thread inherits the mask.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGHUP);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  const int signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signalFd < 0) ReportSystemFailure("signalfd failed: ", static_cast<unsigned long>(errno));
+  const int signalFd = TakeStopSignals();
 
   SweepServerProcesses(kServerExecutableName);
   Zelvo::Manager::InitGdiplus();
