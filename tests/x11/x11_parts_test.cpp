@@ -171,11 +171,9 @@ TEST_F(X11Parts, OffersA32BitArgbVisual) {
 }
 
 TEST_F(X11Parts, OpeningADisplayWithoutServerFailsQuietly) {
-  XvfbServer gone;
-  std::string error;
-  ASSERT_TRUE(gone.Start(&error)) << error;
-  std::string name = gone.display();
-  gone.Stop();
+  // A number far above those that servers started with -displayfd take (they take the lowest
+  // free one, so a number just given back may be taken again by a test running beside this one).
+  const std::string name = ":" + std::to_string(20000 + getpid() % 10000);
   EXPECT_EQ(X11Display::Open(name.c_str()), nullptr);
 }
 
