@@ -42,7 +42,7 @@ BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 int GetDeviceCaps(HDC dc, int index);  // LOGPIXELSX/Y 96, BITSPIXEL 32, PLANES 1, HORZRES/VERTRES the bitmap size
 BOOL GdiFlush();
 
-// Clipping (device coordinates after the viewport origin, as in the original).
+// Clipping (device coordinates after the viewport origin, as in Windows GDI).
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int SelectClipRgn(HDC dc, HRGN region);  // a copy is kept; null removes the clip

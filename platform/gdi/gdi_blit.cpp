@@ -356,7 +356,7 @@ BOOL LineTo(HDC dc, int x, int y) {
   Bitmap* b = d->Surface();
   const POINT o = d->state.viewportOrigin;
   const std::uint32_t pixel = GdiPixel(d->state.pen->colour);
-  // Bresenham, the end point excluded as in the original.
+  // Bresenham, the end point excluded as in Windows GDI.
   int x0 = from.x, y0 = from.y;
   const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
   const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;

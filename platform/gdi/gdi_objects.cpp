@@ -378,7 +378,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (!o || o->stock) return FALSE;
   if (o->type == OBJ_BITMAP && static_cast<BitmapObject*>(o)->selectedInto) return FALSE;  // still in a DC
   if (!UnregisterObject(o)) return FALSE;
-  // A brush, pen or font still selected somewhere stays usable by that DC in the original; here
+  // A brush, pen or font still selected somewhere stays usable by that DC in Windows GDI; here
   // the DCs fall back to stock objects so nothing dangles.
   if (o->type == OBJ_BRUSH || o->type == OBJ_PEN || o->type == OBJ_FONT) {
     const std::vector<DeviceContext*> dcs = LiveDCs();

@@ -5,7 +5,7 @@
 // with ordinary premultiplied source-over compositing into a DC's bitmap (honouring the DC's
 // viewport origin and clip at the time the Graphics is made) or into an image's active frame.
 //
-// Differences from the original worth knowing:
+// Differences from Windows GDI+ worth knowing:
 // - Images are decoded with gdk-pixbuf (PNG, GIF with its frames, ICO, BMP, JPEG). Image bytes
 //   come from a file (FromFile) or from memory (FromMemory, in place of streams).
 // - Scaled drawing never blends in pixels from outside the source rectangle (the edges are
@@ -208,7 +208,7 @@ class Color {
     Transparent = 0x00FFFFFF,
   };
   Color() : argb_(Black) {}
-  Color(ARGB argb) : argb_(argb) {}  // NOLINT: implicit as in the original
+  Color(ARGB argb) : argb_(argb) {}  // NOLINT: implicit as in GDI+
   Color(BYTE r, BYTE g, BYTE b) : argb_(MakeARGB(255, r, g, b)) {}
   Color(BYTE a, BYTE r, BYTE g, BYTE b) : argb_(MakeARGB(a, r, g, b)) {}
   static ARGB MakeARGB(BYTE a, BYTE r, BYTE g, BYTE b) {
@@ -356,7 +356,7 @@ class Bitmap : public Image {
  public:
   Bitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB);
   explicit Bitmap(const WCHAR* fileName, BOOL useEmbeddedColorManagement = FALSE);
-  // A copy of the bitmap's pixels; as in the original, a 32-bit HBITMAP's alpha is ignored
+  // A copy of the bitmap's pixels; as in GDI+, a 32-bit HBITMAP's alpha is ignored
   // (the copy is opaque).
   Bitmap(HBITMAP bitmap, HPALETTE palette);
   ~Bitmap() override;
@@ -500,7 +500,7 @@ class FontFamily {
   BOOL IsAvailable() const { return lastStatus_ == Ok; }
   BOOL IsStyleAvailable(INT style) const { return IsAvailable(); }
   Status GetLastStatus() const { return lastStatus_; }
-  // Design metrics (font units), as in the original: em height, ascent, descent, line spacing.
+  // Design metrics (font units), as in GDI+: em height, ascent, descent, line spacing.
   UINT16 GetEmHeight(INT style) const;
   UINT16 GetCellAscent(INT style) const;
   UINT16 GetCellDescent(INT style) const;

@@ -751,7 +751,7 @@ Status Graphics::FillRectangle(const Brush* brush, const Rect& r) { return FillR
 Status Graphics::FillRectangle(const Brush* brush, const RectF& r) { return FillRectangle(brush, r.X, r.Y, r.Width, r.Height); }
 
 // Strokes of odd whole widths are centred on pixel centres so that a 1-pixel line at a whole
-// coordinate covers exactly one pixel row or column, as in the original.
+// coordinate covers exactly one pixel row or column, as in GDI+.
 Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
   if (!cr_ || !pen) return Record(InvalidParameter);
   cairo_save(cr_);

@@ -95,7 +95,7 @@ TEST(DisplayReport, WithoutMapViewShowsZeros) {
   EXPECT_EQ(0, std::memcmp(report, expected, 6));
 }
 
-TEST(DisplayReport, SpecExampleBytesExactly) {
+TEST(DisplayReport, KnownReadingsGiveTheirExactBytes) {
   const std::vector<unsigned char> map = MakeMap({45.9f});
   unsigned char report[app::kDisplayReportSize];
   app::BuildDisplayReport(map.data(), {1, 0, 0}, report);
