@@ -10,7 +10,7 @@
 class CString {
  public:
   CString() = default;
-  CString(const wchar_t* text) : text_(text ? text : L"") {}  // NOLINT: implicit like the original
+  CString(const wchar_t* text) : text_(text ? text : L"") {}  // NOLINT: implicit like the Windows type
   CString(const wchar_t* text, int length) : text_(text ? std::wstring(text, length > 0 ? length : 0) : std::wstring()) {}
   CString(std::wstring text) : text_(std::move(text)) {}  // NOLINT
   CString(wchar_t ch, int repeat = 1) : text_(repeat > 0 ? repeat : 0, ch) {}
@@ -19,7 +19,7 @@ class CString {
   bool IsEmpty() const { return text_.empty(); }
   void Empty() { text_.clear(); }
   const wchar_t* GetString() const { return text_.c_str(); }
-  operator const wchar_t*() const { return text_.c_str(); }  // NOLINT: implicit like the original
+  operator const wchar_t*() const { return text_.c_str(); }  // NOLINT: implicit like the Windows type
   const std::wstring& str() const { return text_; }
   wchar_t GetAt(int index) const { return text_.at(static_cast<size_t>(index)); }
   void SetAt(int index, wchar_t ch) { text_.at(static_cast<size_t>(index)) = ch; }
@@ -75,5 +75,5 @@ class CString {
 // UTF-8 <-> wide conversions for the system boundary (paths, X11, pango, D-Bus, HTTP).
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
-// Length in UTF-16 code units, for the places that count as the original platform does.
+// Length in UTF-16 code units, for the places that count as Windows does.
 std::size_t Utf16Length(std::wstring_view text);

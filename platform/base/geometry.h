@@ -9,7 +9,7 @@ class CPoint : public POINT {
  public:
   CPoint() : POINT{0, 0} {}
   CPoint(int px, int py) : POINT{px, py} {}
-  CPoint(POINT p) : POINT(p) {}  // NOLINT: implicit like the original
+  CPoint(POINT p) : POINT(p) {}  // NOLINT: implicit like the Windows type
   bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
   bool operator!=(const CPoint& o) const { return !(*this == o); }
   void Offset(int dx, int dy) {

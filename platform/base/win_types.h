@@ -1,5 +1,5 @@
 // Windows-shaped scalar types, handles and plain records shared by every layer.
-// The numeric layouts follow the originals so that messages keep their parameter packing.
+// The numeric layouts follow the Windows headers so that messages keep their parameter packing.
 #pragma once
 
 #include <cstdint>

@@ -189,7 +189,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
   if (blend.BlendOp != AC_SRC_OVER) return FALSE;
   Mapping m;
   if (!MapBlt(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, &m)) return FALSE;
-  // The source must lie inside its bitmap, as the original demands.
+  // The source must lie inside its bitmap, as Windows GDI demands.
   if (m.srcX < 0 || m.srcY < 0 || m.srcX + m.srcW > m.srcBits->width() || m.srcY + m.srcH > m.srcBits->height())
     return FALSE;
   const std::uint32_t sca = blend.SourceConstantAlpha;

@@ -1,5 +1,5 @@
 // Constants and plain records of the drawing interface (GDI and msimg32). The numbers are the
-// documented values of the original interface, so code written for it keeps its meaning.
+// documented values of the Windows GDI interface, so code written for it keeps its meaning.
 #pragma once
 
 #include "platform/base/win_types.h"
@@ -130,7 +130,7 @@ constexpr int RGN_OR = 2;
 constexpr int RGN_XOR = 3;
 constexpr int RGN_DIFF = 4;
 constexpr int RGN_COPY = 5;
-constexpr int RGN_ERROR = 0;  // the original's ERROR
+constexpr int RGN_ERROR = 0;  // Windows GDI's ERROR
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;

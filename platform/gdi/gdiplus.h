@@ -1,5 +1,5 @@
 // The GDI+ classes the toolkit draws with, as our own thin types over cairo, pango and
-// gdk-pixbuf. Names and numbers follow the original interface; only what the toolkit uses is here.
+// gdk-pixbuf. Names and numbers follow GDI+; only what the toolkit uses is here.
 //
 // Pixels: images keep their frames as platform::Bitmap (premultiplied BGRA). A Graphics draws
 // with ordinary premultiplied source-over compositing into a DC's bitmap (honouring the DC's
@@ -9,7 +9,7 @@
 // - Images are decoded with gdk-pixbuf (PNG, GIF with its frames, ICO, BMP, JPEG). Image bytes
 //   come from a file (FromFile) or from memory (FromMemory, in place of streams).
 // - Scaled drawing never blends in pixels from outside the source rectangle (the edges are
-//   padded), and pixel centres sit at +0.5 (the original's PixelOffsetModeHalf). Unscaled drawing
+//   padded), and pixel centres sit at +0.5 (GDI+'s PixelOffsetModeHalf). Unscaled drawing
 //   at whole-pixel positions copies pixels exactly.
 // - Text: pango with grayscale anti-aliasing whatever the rendering hint asks (no ClearType);
 //   no extra padding is added around strings. See gdiplus_text.cpp.
