@@ -205,7 +205,7 @@ std::vector<std::string> FamiliesOfFile(const std::string& path) {
   FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path.c_str()), -1, nullptr, nullptr, set);
   for (int f = 0; f < set->nfont; ++f) {
     // The legacy family (the last family name in fontconfig's list, English preferred) is the one
-    // the original interface reports: "Open Sans Semibold" rather than "Open Sans".
+    // GDI+ reports: "Open Sans Semibold" rather than "Open Sans".
     std::string chosen;
     FcChar8* name = nullptr;
     FcChar8* lang = nullptr;

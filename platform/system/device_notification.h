@@ -41,7 +41,7 @@ class DeviceChangeRecipient {
 
 // Asks for the changes of one interface class. Returns a handle for Unregister, or null for a
 // null recipient. A recipient registered for several classes hears each change once per class
-// that matches (as with the original, a change carries exactly one class).
+// that matches (as with Windows device notifications, a change carries exactly one class).
 HDEVNOTIFY RegisterDeviceNotification(DeviceChangeRecipient* recipient, const GUID& interfaceClass);
 // Ends one registration; TRUE when it was found. Must not race a report to the same recipient
 // that is being destroyed: unregister on the thread that reports (the main loop).
@@ -49,7 +49,7 @@ BOOL UnregisterDeviceNotification(HDEVNOTIFY handle);
 
 // The one entry point of every hot-plug source: delivers the change to every recipient whose
 // class matches the record's class, in registration order. Records of another device type are
-// delivered as well; recipients test the type as the original did.
+// delivered as well; recipients test the type as Windows recipients do.
 void ReportDeviceChange(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W& header);
 
 }  // namespace platform

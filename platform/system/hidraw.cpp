@@ -93,7 +93,7 @@ bool ReadHidrawTopLevelUsages(const char* devicePath, std::vector<HidTopLevelUsa
   bool ok = false;
   int descriptorSize = 0;
   hidraw_devinfo info{};
-  ioctl(fd, HIDIOCGRAWINFO, &info);  // the attributes; read as the original does, not needed
+  ioctl(fd, HIDIOCGRAWINFO, &info);  // the attributes; read as HidD_GetAttributes does, not needed
   if (ioctl(fd, HIDIOCGRDESCSIZE, &descriptorSize) == 0 && descriptorSize > 0 &&
       descriptorSize <= HID_MAX_DESCRIPTOR_SIZE) {
     hidraw_report_descriptor descriptor{};
