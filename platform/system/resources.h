@@ -27,7 +27,7 @@ void RegisterModuleResources(const void* anchor, const ResourceEntry* entries, s
 
 // The handle of the module holding `address` (its load address); null when none.
 HMODULE ModuleFromAddress(const void* address);
-// The running program's module (the original's GetModuleHandleW(nullptr)).
+// The running program's module (Windows' GetModuleHandleW(nullptr)).
 HMODULE ProgramModule();
 
 // name: an integer id (MAKEINTRESOURCEW) or a decimal text "#101"; type: a type name such as

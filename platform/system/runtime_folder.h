@@ -11,7 +11,7 @@ namespace platform {
 // it there to catch our sockets): empty result, reported on standard error.
 std::string UserRuntimeFolder(const std::string& fallbackName);
 
-// A lock that only one process of a user holds at a time (the named mutex of the original).
+// A lock that only one process of a user holds at a time (a named mutex on Windows).
 class InstanceLock {
  public:
   enum class Outcome { kAcquired, kHeldByAnother, kUnavailable };

@@ -113,7 +113,7 @@ TEST(GdiplusStrokes, OnePixelLinesCoverOneRow) {
   Gdiplus::Pen pen(Gdiplus::Color(0xFFC8C8C8), 1.0f);
   g.DrawRectangle(&pen, 2, 2, 5, 5);
   EXPECT_EQ(dst.ActiveFrame()->PixelAt(2, 2), 0xFFC8C8C8u);
-  EXPECT_EQ(dst.ActiveFrame()->PixelAt(7, 7), 0xFFC8C8C8u);  // the original covers x .. x + width
+  EXPECT_EQ(dst.ActiveFrame()->PixelAt(7, 7), 0xFFC8C8C8u);  // GDI+ covers x .. x + width
   EXPECT_EQ(dst.ActiveFrame()->PixelAt(4, 4), 0u);
   EXPECT_EQ(dst.ActiveFrame()->PixelAt(2, 1), 0u);
   g.DrawLine(&pen, 0, 9, 10, 9);
