@@ -80,7 +80,9 @@ uint32_t ShowMessageBox(const CString& message, const CString& title, int32_t ki
   box->SetKind(kind);
   box->SetBackMode(Zelvo::BACKMODE_FRAME, 30);
   box->LoadBKImage(L"img_msgbox_bkg.png");
-  box->Create(nullptr, L"MessageBox", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW,
+  // Created hidden and shown by the modal loop once centred: a box made visible at once would
+  // first appear in the screen's corner and then jump.
+  box->Create(nullptr, L"MessageBox", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW,
               CRect(0, 0, kMessageBoxWidth, kMessageBoxHeight));
   box->CenterWindow();
   const uint32_t result = box->ShowModal(SW_SHOWNORMAL);
