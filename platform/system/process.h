@@ -15,8 +15,8 @@ namespace platform {
 // process's id, or -1 when it could not be started (file missing, not executable, ...).
 pid_t StartProcess(const std::string& path);
 
-// Finds the first running process (in ascending process-id order, which stands for the
-// original's snapshot order) whose executable name equals `name` without regard to case, and
+// Finds the first running process (in ascending process-id order, the order in which a
+// process snapshot lists them) whose executable name equals `name` without regard to case, and
 // asks it to end with SIGTERM. The executable name is the base name of /proc/PID/exe, or the
 // kernel's short name (comm, at most 15 characters) where the executable link cannot be read.
 // Never ends the calling process, zombies, or processes of another user.
