@@ -111,6 +111,8 @@ BOOL DeviceMainDlg::OnInitDialog() {
   updates.softwareBaseUrl = configured.softwareBaseUrl;
   updates.firmwareBaseUrl = configured.firmwareBaseUrl;
   updates.currentVersion = configured.currentVersion;
+  updates.fetchHelper = FetchHelperPath();
+  fetcher.helperProgram = updates.fetchHelper;
 
   StartWorker();
   PostTask(TASK_CHECK_SOFTWARE_SILENT);

@@ -1,6 +1,7 @@
 #include "app/http_fetcher.h"
 
 #include "app/curl_library.h"
+#include "app/fetch_helper.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -161,6 +162,16 @@ void FreeHeaders(curl_slist* headers) {
 }  // namespace
 
 int32_t HttpFetcher::FetchText(const CString& url, CString& out) {
+  if (!helperProgram.empty()) return FetchTextThroughHelper(*this, url, out);
+  return FetchTextInProcess(url, out);
+}
+
+int32_t HttpFetcher::DownloadFile(const CString& url, const CString& path, const ProgressSink& progress) {
+  if (!helperProgram.empty()) return DownloadFileThroughHelper(*this, url, path, progress);
+  return DownloadFileInProcess(url, path, progress);
+}
+
+int32_t HttpFetcher::FetchTextInProcess(const CString& url, CString& out) {
   keepGoing = true;
   Transfer t;
   t.fetcher = this;
@@ -188,7 +199,7 @@ void HttpFetcher::Report(const ProgressSink& progress, int32_t value) {
   progress(value);
 }
 
-int32_t HttpFetcher::DownloadFile(const CString& url, const CString& path, const ProgressSink& progress) {
+int32_t HttpFetcher::DownloadFileInProcess(const CString& url, const CString& path, const ProgressSink& progress) {
   keepGoing = true;
   Report(progress, 0);
   Transfer t;

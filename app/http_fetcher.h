@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/base/cstring.h"
 
@@ -42,9 +43,21 @@ class HttpFetcher {
   bool keepGoing = false;
   int32_t lastProgress = 0;  // the last value reported; repeats are not reported
   FetchLimits limits;
+  // The fetch helper program (FetchHelperPath) that makes each transfer in a short-lived process
+  // of its own, so that the HTTP client and its TLS libraries never stay in this process's
+  // memory; empty: the transfer is made in this process. Results and progress are the same.
+  std::string helperProgram;
+
+  // Reports one progress value to `progress` unless it repeats the last one.
+  void Report(const ProgressSink& progress, int32_t value);
 
  private:
-  void Report(const ProgressSink& progress, int32_t value);
+  int32_t FetchTextInProcess(const CString& url, CString& out);
+  int32_t DownloadFileInProcess(const CString& url, const CString& path, const ProgressSink& progress);
 };
+
+// The fetch helper next to the running program, or empty when it is not there (the transfers are
+// then made in process).
+std::string FetchHelperPath();
 
 }  // namespace app

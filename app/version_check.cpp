@@ -92,6 +92,7 @@ void CheckSoftwareVersion(UpdateState& state, int32_t taskCode, const CheckResul
   CString text;
   HttpFetcher fetcher;
   fetcher.limits = state.limits;
+  fetcher.helperProgram = state.fetchHelper;
   fetcher.FetchText(state.softwareBaseUrl + L"version", text);  // a failure leaves the text empty
   if (!Accepted(text)) return;
   state.latestSoftwareVersion = text;
@@ -106,6 +107,7 @@ void CheckFirmwareVersion(UpdateState& state, int32_t taskCode, const FirmwareQu
   CString text;
   HttpFetcher fetcher;
   fetcher.limits = state.limits;
+  fetcher.helperProgram = state.fetchHelper;
   fetcher.FetchText(state.firmwareBaseUrl + L"version", text);
   if (!Accepted(text)) return;
   state.latestFirmwareVersion = text;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/http_fetcher.h"
@@ -37,6 +38,7 @@ struct UpdateState {
   CString latestSoftwareVersion;
   CString latestFirmwareVersion;
   FetchLimits limits;
+  std::string fetchHelper;  // HttpFetcher::helperProgram of the checks' fetches
 
   // The locations on `host` and the program's version.
   static UpdateState ForHost(const CString& host);

@@ -2,7 +2,9 @@
 """Measures the window mode of velmora-quillon on a private Xvfb (a measuring script, not a test).
 
   first frame  from exec to the window's first presented frame, median of several starts;
-  memory       resident memory (VmRSS) of the program started with -hide, after it settled;
+  memory       resident memory (VmRSS) of the program started with -hide, after it settled: once
+               with update checks off, once with the start-up checks made against an HTTPS
+               server of the script's own on 127.0.0.1 (tests/app/https_update_server.py);
   cpu          CPU of the program with two virtual coolers and the window hidden, over 60 s
                (utime + stime from /proc/PID/stat, and the finer schedstat run time), the
                monitor server's and the X server's too.
@@ -182,7 +184,7 @@ class Start:
     """One start of the program with folders of its own."""
     count = 0
 
-    def __init__(self, display, args, coolers=1):
+    def __init__(self, display, args, coolers=1, update_server=None):
         Start.count += 1
         self.work = tempfile.mkdtemp(prefix="vq-window-measure-")
         hwmon = os.path.join(self.work, "sys", "class", "hwmon", "hwmon0")
@@ -193,7 +195,10 @@ class Start:
         settings = os.path.join(self.work, "config", "Velmora Quillon")
         os.makedirs(settings)
         with open(os.path.join(settings, "settings"), "w") as f:
-            f.write("check_updates=0\n")  # no update server here
+            if update_server is None:
+                f.write("check_updates=0\n")  # no update server here
+            else:
+                f.write("check_updates=1\nupdate_host=127.0.0.1:%d\n" % update_server.port)
         runtime = os.path.join(self.work, "runtime")
         os.mkdir(runtime, 0o700)
         self.log = os.path.join(self.work, "reports.log")
@@ -204,6 +209,8 @@ class Start:
                    DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.work, "no-bus"),
                    VQ_HARDWARE_MAP_NAME=self.map_name, THERMWATCH_SYSFS=os.path.join(self.work, "sys"),
                    THERMWATCH_NVML=os.path.join(self.work, "no-nvml.so"))
+        if update_server is not None:
+            env.update(CURL_CA_BUNDLE=update_server.certificate, no_proxy="127.0.0.1", NO_PROXY="127.0.0.1")
         self.started = time.monotonic()
         self.process = subprocess.Popen([PROGRAM] + args, env=env, stderr=subprocess.DEVNULL)
 
@@ -292,12 +299,52 @@ def first_frame(display_name, display, root, runs):
              statistics.median(settled)))
 
 
+class UpdateServer:
+    """The update tests' HTTPS server, answering the program's own version: nothing to offer."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="vq-window-measure-updates-")
+        root = os.path.join(self.work, "root")
+        for kind, version in (("software", "1.0.0.21"), ("firmware", "0")):
+            os.makedirs(os.path.join(root, "m27x", kind))
+            with open(os.path.join(root, "m27x", kind, "version"), "w") as f:
+                f.write(version)
+        os.mkdir(os.path.join(self.work, "state"))
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app",
+                              "https_update_server.py")
+        self.process = subprocess.Popen([sys.executable, script, "--root", root, "--state",
+                                         os.path.join(self.work, "state")], stdout=subprocess.PIPE, text=True)
+        words = self.process.stdout.readline().split()
+        if len(words) != 3 or words[0] != "READY":
+            sys.exit("the update server did not start")
+        self.port = int(words[1])
+        self.certificate = os.path.join(self.work, "state", os.path.basename(words[2]))
+        if not os.path.isabs(words[2]):
+            self.certificate = os.path.abspath(words[2]) if os.path.exists(words[2]) else self.certificate
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
 def memory(display_name):
-    start = Start(display_name, ["-hide"])
+    memory_of(display_name, None)
+    server = UpdateServer()
+    try:
+        memory_of(display_name, server)
+    finally:
+        server.stop()
+
+
+def memory_of(display_name, update_server):
+    start = Start(display_name, ["-hide"], update_server=update_server)
     try:
         start.wait_for_feed()
         time.sleep(5)  # settled: the feed runs, the server is up, the start-up work is done
         fields = status_fields(start.process.pid)
+        print("update checks %s" % ("off" if update_server is None else
+                                    "on, made against 127.0.0.1:%d" % update_server.port))
         print("memory with -hide after settling: VmRSS %.1f MB (RssAnon %.1f, RssFile %.1f, RssShmem %.1f), "
               "VmHWM %.1f MB, threads %s; goal <= 20 MB"
               % (kib(fields["VmRSS"]) / 1024, kib(fields["RssAnon"]) / 1024, kib(fields["RssFile"]) / 1024,

@@ -1,4 +1,5 @@
 #include "app/http_fetcher.h"
+#include "app/fetch_helper.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,23 @@ using test_support::WriteText;
 
 CString Wide(const std::string& text) { return CString(FromUtf8(text)); }
 
-class HttpFetcherTest : public ::testing::Test {
+// Every case runs twice: the transfer in this process, and through the fetch helper program,
+// which must give the same results, texts, files and progress.
+class HttpFetcherTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.ready()) << "the test server did not start"; }
+
+  static app::HttpFetcher MakeFetcher() {
+    app::HttpFetcher fetcher;
+    if (GetParam()) fetcher.helperProgram = VQ_FETCH_HELPER;
+    return fetcher;
+  }
 
   UpdateServer server_;
   TempFolder folder_{"fetch"};
 };
 
-TEST_F(HttpFetcherTest, FetchTextTakesTheBodyUpToItsFirstZeroByte) {
+TEST_P(HttpFetcherTest, FetchTextTakesTheBodyUpToItsFirstZeroByte) {
   const struct {
     const char* what;
     std::string body;
@@ -46,15 +55,15 @@ TEST_F(HttpFetcherTest, FetchTextTakesTheBodyUpToItsFirstZeroByte) {
   };
   for (const auto& c : cases) {
     server_.Put("/doc", c.body);
-    app::HttpFetcher fetcher;
+    app::HttpFetcher fetcher = MakeFetcher();
     CString out = L"unchanged";
     EXPECT_EQ(fetcher.FetchText(Wide(server_.url("/doc")), out), app::kFetchDone) << c.what;
     EXPECT_EQ(out.str(), c.text) << c.what;
   }
 }
 
-TEST_F(HttpFetcherTest, ErrorStatusesAndUntrustedServersFetchNothing) {
-  app::HttpFetcher fetcher;
+TEST_P(HttpFetcherTest, ErrorStatusesAndUntrustedServersFetchNothing) {
+  app::HttpFetcher fetcher = MakeFetcher();
   for (const char* path : {"/status/404/version", "/status/500/version", "/missing/version"}) {
     CString out = L"unchanged";
     EXPECT_EQ(fetcher.FetchText(Wide(server_.url(path)), out), app::kFetchFailed) << path;
@@ -85,11 +94,11 @@ std::string Body(size_t size) {
   return body;
 }
 
-TEST_F(HttpFetcherTest, DownloadReportsProgressByBytesAndNeverAbove100) {
+TEST_P(HttpFetcherTest, DownloadReportsProgressByBytesAndNeverAbove100) {
   const std::string body = Body(25000);
   server_.Put("/m27x/software/Software-1.0.0.22.zip", body);
   const std::string path = folder_.path() + "/archive.zip";
-  app::HttpFetcher fetcher;
+  app::HttpFetcher fetcher = MakeFetcher();
   std::vector<int32_t> seen;
   const app::ProgressSink sink = [&](int32_t p) { seen.push_back(p); };
   // Chunks of 10240 bytes: 10 + 90 * 10240 / 25000 = 46, then 83, then 100. The first 0 is not reported: it repeats the
@@ -121,9 +130,9 @@ TEST_F(HttpFetcherTest, DownloadReportsProgressByBytesAndNeverAbove100) {
   for (int32_t p : seen) EXPECT_LE(p, 100);
 }
 
-TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
+TEST_P(HttpFetcherTest, FailedDownloadsSaveNothing) {
   const std::string path = folder_.path() + "/archive.zip";
-  app::HttpFetcher fetcher;
+  app::HttpFetcher fetcher = MakeFetcher();
   // A short stall limit; the assertion is about the outcome, not the time it took.
   fetcher.limits.lowSpeedSeconds = 1;
   fetcher.limits.lowSpeedBytesPerSecond = 50000;
@@ -149,10 +158,10 @@ TEST_F(HttpFetcherTest, FailedDownloadsSaveNothing) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(HttpFetcherTest, ClearingKeepGoingStopsTheTransfer) {
+TEST_P(HttpFetcherTest, ClearingKeepGoingStopsTheTransfer) {
   server_.Put("/big.bin", Body(100000));
   const std::string path = folder_.path() + "/big.bin";
-  app::HttpFetcher fetcher;
+  app::HttpFetcher fetcher = MakeFetcher();
   std::vector<int32_t> seen;
   const int32_t result = fetcher.DownloadFile(Wide(server_.url("/big.bin")), Wide(path), [&](int32_t p) {
     seen.push_back(p);
@@ -163,5 +172,36 @@ TEST_F(HttpFetcherTest, ClearingKeepGoingStopsTheTransfer) {
   ASSERT_FALSE(seen.empty());
   EXPECT_LT(seen.back(), 100);
 }
+
+TEST(FetchHelperTest, AMissingHelperIsNoHandleAndABadCommandLineIsRefused) {
+  app::HttpFetcher fetcher;
+  fetcher.helperProgram = "/nonexistent/velmora-quillon-fetch";
+  CString out = L"unchanged";
+  EXPECT_EQ(fetcher.FetchText(L"https://127.0.0.1:1/version", out), app::kFetchNoHandle);
+  EXPECT_EQ(out, L"unchanged");
+  // A program that is not the helper: it answers nothing the fetcher understands.
+  fetcher.helperProgram = "/bin/true";
+  EXPECT_EQ(fetcher.FetchText(L"https://127.0.0.1:1/version", out), app::kFetchFailed);
+  EXPECT_EQ(out, L"unchanged");
+  fetcher.helperProgram = "/bin/echo";
+  EXPECT_EQ(fetcher.DownloadFile(L"https://127.0.0.1:1/a.zip", L"/nonexistent/a.zip", app::ProgressSink()),
+            app::kFetchFailed);
+
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"text"}, {"text", "u", "1", "2"}, {"file", "u", "p", "1", "2", "x"},
+                                             {"text", "u", "-1", "1", "1"}, {"copy", "u", "1", "1", "1"}}) {
+    std::vector<char*> argv{const_cast<char*>("velmora-quillon-fetch")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::RunFetchHelper(static_cast<int>(argv.size() - 1), argv.data()), 2) << args.size();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("usage:"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, HttpFetcherTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ThroughHelper" : "InProcess";
+                         });
 
 }  // namespace
