@@ -180,16 +180,6 @@ std::vector<pid_t> FindProcessesByName(const std::string& name, const std::strin
   return found;
 }
 
-bool SweepProcessesByName(const std::string& name, const std::string& procRoot) {
-  DIR* dir = opendir(procRoot.c_str());
-  if (!dir) return false;
-  closedir(dir);
-  // One call ends at most one process; one that cannot be signalled keeps running.
-  const std::vector<pid_t> found = FindProcessesByName(name, procRoot);
-  if (!found.empty()) kill(found.front(), SIGTERM);
-  return true;
-}
-
 bool ReadProcessIdentity(pid_t pid, ProcessIdentity* identity, const std::string& procRoot) {
   if (pid <= 0) return false;
   const std::string stat = ReadFirstLine(procRoot + "/" + std::to_string(pid) + "/stat");

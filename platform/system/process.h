@@ -41,7 +41,10 @@ bool ParseProcessIdentity(const std::string& text, ProcessIdentity* identity);
 bool EndProcesses(const std::vector<ProcessIdentity>& processes, std::chrono::milliseconds grace);
 
 // The running processes of this user, other than the caller, whose executable name equals
-// `name` without regard to case (the sweep's test below), in ascending process-id order.
+// `name` without regard to case, in ascending process-id order (the order in which a process
+// snapshot lists them). The executable name is the base name of /proc/PID/exe, or the kernel's
+// short name (comm, at most 15 characters) where the executable link cannot be read. Zombies
+// are left out. Empty when the process list (`procRoot`) cannot be read.
 std::vector<pid_t> FindProcessesByName(const std::string& name, const std::string& procRoot = "/proc");
 
 // The value of `variable` in the environment the process `pid` was started with; empty when it
@@ -49,15 +52,7 @@ std::vector<pid_t> FindProcessesByName(const std::string& name, const std::strin
 std::string ProcessEnvironmentValue(pid_t pid, const std::string& variable,
                                     const std::string& procRoot = "/proc");
 
-// Finds the first running process (in ascending process-id order, the order in which a
-// process snapshot lists them) whose executable name equals `name` without regard to case, and
-// asks it to end with SIGTERM. The executable name is the base name of /proc/PID/exe, or the
-// kernel's short name (comm, at most 15 characters) where the executable link cannot be read.
-// Never ends the calling process, zombies, or processes of another user.
-// Returns false only when the process list (`procRoot`) cannot be read.
-bool SweepProcessesByName(const std::string& name, const std::string& procRoot = "/proc");
-
-// The executable base name of a process as the sweep sees it; empty when the process is gone.
+// The executable base name of a process as FindProcessesByName sees it; empty when the process is gone.
 std::string ProcessExecutableName(pid_t pid, const std::string& procRoot = "/proc");
 
 }  // namespace platform
