@@ -108,7 +108,7 @@ inline void StoreFloat(unsigned char* map, std::size_t offset, float value) {
 // a name being written gets it after the rest is in place.
 inline void StoreName(unsigned char* map, std::size_t offset, std::string_view name) {
   unsigned char field[kGpuNameSize] = {};
-  std::memcpy(field, name.data(), name.size() < sizeof field ? name.size() : sizeof field - 1);
+  if (!name.empty()) std::memcpy(field, name.data(), name.size() < sizeof field ? name.size() : sizeof field - 1);
   unsigned char* target = map + offset;
   if (std::memcmp(target, field, sizeof field) == 0) return;
   if (field[0] == 0) __atomic_store_n(target, static_cast<unsigned char>(0), __ATOMIC_RELEASE);
