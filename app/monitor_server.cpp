@@ -58,7 +58,8 @@ CString MonitorServerPath(int32_t attempt, bool currentSystem, const CString& pr
 }
 
 bool LaunchMonitorServer(int32_t attempt) {
-  return LaunchMonitorServerAt(ToUtf8(MonitorServerPath(attempt, IsWindows10OrLater(), platform::GetModuleFolder()).str()));
+  return LaunchMonitorServerAt(
+      ToUtf8(MonitorServerPath(attempt, IsWindows10OrLater(), platform::GetModuleFolder()).str()));
 }
 
 bool LaunchMonitorServerAt(const std::string& path) {
@@ -66,16 +67,16 @@ bool LaunchMonitorServerAt(const std::string& path) {
   std::lock_guard<std::mutex> hold(state.lock);
   if (state.started && platform::ProcessIsRunning(*state.started)) {
     if (platform::clock::Now() - state.startedAt < kServerStartGrace) return true;  // still starting
-    EndStartedServer(state);  // running without a heartbeat: hung
+    EndStartedServer(state);                                                        // running without a heartbeat: hung
   }
   state.started.reset();
 
-  const std::string owner = std::string(hardware_map::kServerOwnerVariable) + "=" + platform::FormatProcessIdentity(Self());
+  const std::string owner =
+      std::string(hardware_map::kServerOwnerVariable) + "=" + platform::FormatProcessIdentity(Self());
   const pid_t pid = platform::StartProcess(path, {owner});
   platform::ProcessIdentity server;
   if (pid <= 0 || !platform::ReadProcessIdentity(pid, &server)) {
-    if (!state.failureReported)
-      LogEvent("monitor server missing: cannot start " + EscapeOutsideText(path));
+    if (!state.failureReported) LogEvent("monitor server missing: cannot start " + EscapeOutsideText(path));
     state.failureReported = true;
     return false;
   }

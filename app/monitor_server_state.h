@@ -14,8 +14,8 @@ struct MonitorServerState {
   std::mutex lock;  // the launcher runs on the main thread; the lock keeps it safe anyway
   std::optional<platform::ProcessIdentity> started;  // the server this program started last
   platform::clock::TimePoint startedAt{};
-  int starts = 0;                 // successful starts in this run
-  bool failureReported = false;   // a failed start was reported and no start succeeded since
+  int starts = 0;                // successful starts in this run
+  bool failureReported = false;  // a failed start was reported and no start succeeded since
 };
 
 MonitorServerState& TheMonitorServerState();

@@ -1,13 +1,12 @@
 #include "server/server_run.h"
 
 #include <signal.h>
-
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -99,9 +98,9 @@ int RunThermwatch(SensorScan scan) {
         if (!block.TryLockExclusive()) return kAlreadyServed;
         writer.emplace(block.address());
       } else if (!openFailureReported) {
-        ReportSystemFailure("Thermwatch: cannot open the shared memory block \"" + blockName +
-                            "\" for writing: " +
-                            platform::SharedMemoryFailureText(block.failure()));
+        ReportSystemFailure(
+            "Thermwatch: cannot open the shared memory block \"" + blockName +
+            "\" for writing: " + platform::SharedMemoryFailureText(block.failure()));
         openFailureReported = true;
       }
     }
@@ -114,7 +113,8 @@ int RunThermwatch(SensorScan scan) {
     const auto now = Clock::now();
     if (next <= now) next = now + kRefreshPeriod;  // fell behind (a suspend): no catching up
     // A server whose program has gone serves nobody: it leaves too.
-    const bool stop = WaitForStop(stopSignals, next) || (owner && !platform::ProcessIsRunning(*owner));
+    const bool stop =
+        WaitForStop(stopSignals, next) || (owner && !platform::ProcessIsRunning(*owner));
     if (stop) {
       if (writer) writer->Clear();  // no reading outlives its server
       return 0;

@@ -22,9 +22,9 @@ namespace hardware_map {
 constexpr const char* kName = "brenvik_hardware_mapfile";
 constexpr std::size_t kSize = 772;
 
-constexpr std::size_t kCpuTemperature = 152;  // float, degrees Celsius
-constexpr std::size_t kCpuDelivering = 156;  // float, > 0 once the server delivers data
-constexpr std::size_t kGpu1Name = 160;  // zero-terminated 8-bit text, empty: no GPU
+constexpr std::size_t kCpuTemperature = 152;   // float, degrees Celsius
+constexpr std::size_t kCpuDelivering = 156;    // float, > 0 once the server delivers data
+constexpr std::size_t kGpu1Name = 160;         // zero-terminated 8-bit text, empty: no GPU
 constexpr std::size_t kGpu1Temperature = 296;  // float, degrees Celsius
 constexpr std::size_t kGpu2Name = 308;
 constexpr std::size_t kGpu2Temperature = 444;
@@ -108,7 +108,8 @@ inline void StoreFloat(unsigned char* map, std::size_t offset, float value) {
 // a name being written gets it after the rest is in place.
 inline void StoreName(unsigned char* map, std::size_t offset, std::string_view name) {
   unsigned char field[kGpuNameSize] = {};
-  if (!name.empty()) std::memcpy(field, name.data(), name.size() < sizeof field ? name.size() : sizeof field - 1);
+  if (!name.empty())
+    std::memcpy(field, name.data(), name.size() < sizeof field ? name.size() : sizeof field - 1);
   unsigned char* target = map + offset;
   if (std::memcmp(target, field, sizeof field) == 0) return;
   if (field[0] == 0) __atomic_store_n(target, static_cast<unsigned char>(0), __ATOMIC_RELEASE);

@@ -37,7 +37,8 @@ class Sleepers {
       std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
     const std::string script = folder_.path() + "/start-" + name + (ignoreTerm ? "-stubborn" : "") + ".sh";
-    test_support::WriteText(script, std::string("#!/bin/sh\n") + (ignoreTerm ? "trap '' TERM\n" : "") + "exec '" + program + "' 60\n");
+    test_support::WriteText(
+        script, std::string("#!/bin/sh\n") + (ignoreTerm ? "trap '' TERM\n" : "") + "exec '" + program + "' 60\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     return script;
   }
