@@ -231,6 +231,7 @@ class FeedWithCoolers : public ::testing::Test {
     virtual_cooler_reset_for_tests();
   }
   ~FeedWithCoolers() override {
+    platform::clock::UseManualTime(false);
     CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
   }
@@ -298,7 +299,6 @@ TEST_F(FeedWithCoolers, AMapWithoutAFreshHeartbeatHoldsNoReading) {
   EXPECT_TRUE(feed.SendFeedReport());  // still within the window
   platform::clock::Advance(1);
   EXPECT_TRUE(feed.SendFeedReport());  // the server has gone: its 45 is not shown
-  platform::clock::UseManualTime(false);
 
   const std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 8u);
