@@ -174,7 +174,8 @@ bool CoolerFeed::WatchdogStep() {
       if (serverAttempt < kCurrentBuildAttempts && now - *serverSilentSince_ >= kServerSilentBeforeFallback) {
         LogEvent("monitor server delivers no CPU temperature: trying the fallback build");
         serverAttempt = kCurrentBuildAttempts;
-        ReplaceMonitorServer(serverAttempt++);
+        // The ended server clears its heartbeat: that is no disappearance to report.
+        if (ReplaceMonitorServer(serverAttempt++)) serverSeen_ = false;
         serverSilentSince_.reset();
       }
     } else {
