@@ -1,8 +1,10 @@
 #include "app/cooler_feed.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_identity.h"
+#include "app/event_log.h"
 #include "app/hid_device_list.h"
 #include "app/monitor_server.h"
 #include "app/settings_store.h"
@@ -68,7 +70,7 @@ void CoolerFeed::Run() {
 bool CoolerFeed::SendFeedReport() {
   unsigned char report[kDisplayReportSize];
   const FeedSettings settings = CurrentSettings();
-  BuildDisplayReport(mapView.load(std::memory_order_acquire), settings, report);
+  BuildDisplayReport(LiveMapView(), settings, report);
   const bool written = CHidDeviceList::GetDeviceList().WriteAll(report);
   std::string digits = "dark";
   if (settings.ledSwitch == 1) {
@@ -114,9 +116,25 @@ void CoolerFeed::RefreshDevices() {
 
 bool CoolerFeed::OpenDataMap() {
   if (mapView.load(std::memory_order_acquire)) return true;
-  if (!dataMap_.Open(hardware_map::Name(), hardware_map::kSize, false)) return false;
+  std::lock_guard<std::mutex> hold(mapLock_);
+  if (mapView.load(std::memory_order_acquire)) return true;
+  const std::string name = hardware_map::Name();
+  if (!dataMap_.Open(name.c_str(), hardware_map::kSize, false)) {
+    if (!mapRefusalReported_)
+      LogEvent("hardware data map refused: " + EscapeOutsideText(name) + ": " +
+               platform::SharedMemoryFailureText(dataMap_.failure()));
+    mapRefusalReported_ = true;
+    return false;
+  }
   mapView.store(static_cast<const unsigned char*>(dataMap_.address()), std::memory_order_release);
   return true;
+}
+
+const unsigned char* CoolerFeed::LiveMapView() {
+  const unsigned char* view = mapView.load(std::memory_order_acquire);
+  if (!view && OpenDataMap()) view = mapView.load(std::memory_order_acquire);
+  if (!view || !hardware_map::HeartbeatIsFresh(view, hardware_map::StampMs(platform::clock::Now()))) return nullptr;
+  return view;
 }
 
 void CoolerFeed::HandleDeviceChangeMessage(UINT event, const platform::DEV_BROADCAST_DEVICEINTERFACE_W* header) {
@@ -140,16 +158,53 @@ void CoolerFeed::OnDeviceChange(const platform::DEV_BROADCAST_DEVICEINTERFACE_W*
 }
 
 bool CoolerFeed::WatchdogStep() {
-  if (const unsigned char* view = mapView.load(std::memory_order_acquire)) {
+  ++watchdogCounter;
+  const unsigned char* view = mapView.load(std::memory_order_acquire);
+  if (!view && OpenDataMap()) view = mapView.load(std::memory_order_acquire);
+  if (!view) return true;  // no map: a server would have nowhere to write either
+  const platform::clock::TimePoint now = platform::clock::Now();
+
+  if (hardware_map::HeartbeatIsFresh(view, hardware_map::StampMs(now))) {
+    if (!serverSeen_) serverSeenSince_ = now;
+    serverSeen_ = true;
+    if (now - serverSeenSince_ >= kServerSteadyTime) serverRestartPause_ = kServerRestartFirstPause;
     // Not delivering: 0 or below; a value that is not a number counts as delivering.
-    const float delivering = ReadMapFloat(view, hardware_map::kCpuDelivering);
-    if (delivering <= 0.0f) StartMonitorServer(watchdogCounter);
+    if (hardware_map::LoadFloat(view, hardware_map::kCpuDelivering) <= 0.0f) {
+      if (!serverSilentSince_) serverSilentSince_ = now;
+      if (serverAttempt < kCurrentBuildAttempts && now - *serverSilentSince_ >= kServerSilentBeforeFallback) {
+        LogEvent("monitor server delivers no CPU temperature: trying the fallback build");
+        serverAttempt = kCurrentBuildAttempts;
+        // The ended server clears its heartbeat: that is no disappearance to report.
+        if (ReplaceMonitorServer(serverAttempt++)) serverSeen_ = false;
+        serverSilentSince_.reset();
+      }
+    } else {
+      serverSilentSince_.reset();
+    }
+    return true;
   }
-  const int32_t before = watchdogCounter++;
-  return !(before > kWatchdogLastCounter);
+
+  serverSilentSince_.reset();
+  if (serverSeen_) {
+    serverSeen_ = false;
+    LogEvent("monitor server missing: no heartbeat in the hardware data map");
+    nextServerStart_ = now;
+  }
+  if (now >= nextServerStart_) {
+    StartMonitorServer(serverAttempt++);
+    nextServerStart_ = now + serverRestartPause_;
+    serverRestartPause_ = std::min<std::chrono::steady_clock::duration>(2 * serverRestartPause_, kServerRestartLongestPause);
+  }
+  return true;
 }
 
 void CoolerFeed::StartMonitorServer(int32_t attempt) { LaunchMonitorServer(attempt); }
+
+bool CoolerFeed::ReplaceMonitorServer(int32_t attempt) {
+  if (!MonitorServerRunning()) return false;
+  EndMonitorServer();
+  return LaunchMonitorServer(attempt);
+}
 
 void CoolerFeed::SetDeviceLabelText(const CString& text) {
   std::lock_guard<std::mutex> hold(labelLock_);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "app/thread_basic.h"
 #include "app/version_check.h"
 #include "platform/base/cstring.h"
+#include "platform/core/clock.h"
 #include "platform/system/device_notification.h"
 #include "platform/system/shared_memory.h"
 
@@ -24,10 +27,18 @@ constexpr int32_t TASK_REFRESH_DEVICES = 1;
 
 // The feed's pace: the sleep at the end of each step.
 constexpr uint32_t kFeedPauseMs = 1000;
-// The watchdog: its timer id and period, and the tick count after which it stops.
+// The watchdog: its timer id and period. It runs for the whole run.
 constexpr unsigned kWatchdogTimerId = 300;
 constexpr uint32_t kWatchdogPeriodMs = 3000;
-constexpr int32_t kWatchdogLastCounter = 10;
+// The server is started again while the map shows no heartbeat: at once on the first tick
+// without one, then after a pause that starts here and doubles with every further start up to
+// the most below; once a server has stayed alive this long, the pause starts over.
+constexpr std::chrono::seconds kServerRestartFirstPause{6};
+constexpr std::chrono::seconds kServerRestartLongestPause{60};
+constexpr std::chrono::seconds kServerSteadyTime{60};
+// A live server of the current build that has delivered no CPU temperature for this long gives
+// way, once, to the fallback build (which reads other sensors).
+constexpr std::chrono::seconds kServerSilentBeforeFallback{24};
 
 class CoolerFeed : public CThreadBasic {
  public:
@@ -64,14 +75,25 @@ class CoolerFeed : public CThreadBasic {
   // clears devicePresent at once on their removal. Main thread.
   void OnDeviceChange(const platform::DEV_BROADCAST_DEVICEINTERFACE_W* header, UINT event);
 
-  // Opens the view of the hardware data map if there is none yet; true when one exists.
+  // Opens the view of the hardware data map if there is none yet; true when one exists. A map
+  // that is refused (another user's, too small, read-only) is reported once; every call tries
+  // again. Any thread.
   bool OpenDataMap();
+  // The view when a live server keeps it (fresh heartbeat), else null: a map whose server has
+  // gone holds no reading, whatever it still shows. Opens the map first if needed.
+  const unsigned char* LiveMapView();
 
-  // One tick of the server watchdog (timer 300): starts the server while the map shows no data,
-  // then counts. Returns false once the timer is to stop. Main thread.
+  // One tick of the server watchdog (timer 300), on the platform clock: starts the server while
+  // the map shows no heartbeat (with a growing pause between starts), says once when a server
+  // that was there has gone, and moves to the fallback build once when the current build
+  // delivers no CPU temperature. Counts the ticks. Returns true: the timer keeps running.
+  // Main thread.
   bool WatchdogStep();
   // The watchdog's launch: LaunchMonitorServer.
   virtual void StartMonitorServer(int32_t attempt);
+  // The move to the fallback build: ends the server this program started and starts `attempt`.
+  // Nothing when the live server is not ours. Returns whether it was replaced.
+  virtual bool ReplaceMonitorServer(int32_t attempt);
 
   // The device label: "Device:%d". The window shows it; here it is kept for status queries.
   virtual void SetDeviceLabelText(const CString& text);
@@ -99,9 +121,18 @@ class CoolerFeed : public CThreadBasic {
   // The view the feed and the watchdog read: null until the map is first opened, then fixed.
   std::atomic<const unsigned char*> mapView{nullptr};
   int32_t watchdogCounter = 0;  // ticks of the watchdog so far
+  int32_t serverAttempt = 0;    // the attempt number of the watchdog's next start
 
  private:
-  platform::SharedMemory dataMap_;  // the map's handle and raw view; written by the worker only
+  std::mutex mapLock_;  // guards the opening of the map (worker and main thread)
+  platform::SharedMemory dataMap_;  // the map's handle and raw view
+  bool mapRefusalReported_ = false;
+  // The watchdog's own state (main thread).
+  bool serverSeen_ = false;  // the last tick saw a fresh heartbeat
+  platform::clock::TimePoint serverSeenSince_{};
+  std::optional<platform::clock::TimePoint> serverSilentSince_;  // live, no CPU temperature
+  platform::clock::TimePoint nextServerStart_{};  // no start before this
+  std::chrono::steady_clock::duration serverRestartPause_ = kServerRestartFirstPause;
   mutable std::mutex labelLock_;  // guards the label and the status fields below
   CString deviceLabel_ = L"Device:";
   std::vector<CoolerInfo> coolers_;

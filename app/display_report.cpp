@@ -21,21 +21,16 @@ int32_t ToDisplayUnit(int32_t celsius, int32_t tempeType) {
   return ReadingToInteger(static_cast<double>(celsius) * 1.8 + 32.0);
 }
 
-float ReadMapFloat(const unsigned char* map, std::size_t offset) {
-  float value = 0.0f;
-  std::memcpy(&value, map + offset, sizeof value);
-  return value;
-}
-
 void BuildDisplayReport(const unsigned char* map, const FeedSettings& settings, unsigned char report[kDisplayReportSize]) {
   int32_t cpu = 0;
   int32_t gpu = 0;
   if (map) {
-    cpu = ReadingToInteger(ReadMapFloat(map, hardware_map::kCpuTemperature));
+    cpu = ReadingToInteger(hardware_map::LoadFloat(map, hardware_map::kCpuTemperature));
     // The first GPU unless only the second one has a name.
     std::size_t gpuOffset = hardware_map::kGpu1Temperature;
-    if (map[hardware_map::kGpu1Name] == 0 && map[hardware_map::kGpu2Name] != 0) gpuOffset = hardware_map::kGpu2Temperature;
-    gpu = ReadingToInteger(ReadMapFloat(map, gpuOffset));
+    if (!hardware_map::HasName(map, hardware_map::kGpu1Name) && hardware_map::HasName(map, hardware_map::kGpu2Name))
+      gpuOffset = hardware_map::kGpu2Temperature;
+    gpu = ReadingToInteger(hardware_map::LoadFloat(map, gpuOffset));
   }
   cpu = ToDisplayUnit(cpu, settings.tempeType);
   gpu = ToDisplayUnit(gpu, settings.tempeType);

@@ -6,6 +6,7 @@
 
 namespace app {
 
+// The report's size and id: the one definition, shared by the feed and the device list.
 constexpr std::size_t kDisplayReportSize = 65;
 constexpr unsigned char kDisplayReportId = 0x07;
 // The highest value the display shows for the CPU.
@@ -27,14 +28,11 @@ int32_t ReadingToInteger(double reading);
 // except that 0 stays 0; Celsius otherwise.
 int32_t ToDisplayUnit(int32_t celsius, int32_t tempeType);
 
-// Builds the report from the hardware data map (`map`: its 772 bytes, or null when there is no
-// view yet, which reads as a map the server has not written) and the settings.
+// Builds the report from the hardware data map (`map`: its 772 bytes, 4-byte aligned, or null
+// when there is no view or no live server, which reads as a map the server has not written) and
+// the settings.
 // A negative value shows as 0 0 0: the display has no minus sign, and the digit bytes are always
 // 0 to 9.
 void BuildDisplayReport(const unsigned char* map, const FeedSettings& settings, unsigned char report[kDisplayReportSize]);
-
-// The float at `offset` of the map, read bytewise (the map is written by another process at any
-// moment and is not aligned for us).
-float ReadMapFloat(const unsigned char* map, std::size_t offset);
 
 }  // namespace app

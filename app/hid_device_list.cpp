@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "app/app_identity.h"
+#include "app/display_report.h"
 
 namespace {
 
 constexpr size_t kReportBytes = 64;           // the bytes of a report the caller supplies
-constexpr size_t kDisplayReportBytes = 65;    // what goes to the cooler: 64 bytes and a zero
+constexpr size_t kDisplayReportBytes = app::kDisplayReportSize;  // 64 bytes and a zero
 constexpr size_t kQueryBytes = 64;            // the firmware query is sent and read as 64 bytes
-constexpr unsigned char kReportId = 0x07;
+constexpr unsigned char kReportId = app::kDisplayReportId;
 constexpr unsigned char kFirmwareQuery = 0xFD;
 constexpr size_t kProductChars = 512;
 // The answer must carry the report id and the two version bytes.

@@ -1,12 +1,6 @@
 #include "server/hardware_map_writer.h"
 
-#include <algorithm>
-#include <atomic>
-#include <bit>
 #include <cassert>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "platform/system/hardware_map_layout.h"
 
@@ -19,14 +13,6 @@ constexpr std::size_t kGpuNameOffsets[kMaxGpus] = {hardware_map::kGpu1Name,
 constexpr std::size_t kGpuTemperatureOffsets[kMaxGpus] = {hardware_map::kGpu1Temperature,
                                                           hardware_map::kGpu2Temperature};
 
-std::uint32_t LittleEndian(std::uint32_t value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return value;
-  } else {
-    return __builtin_bswap32(value);
-  }
-}
-
 }  // namespace
 
 HardwareMapWriter::HardwareMapWriter(void* block) : block_(static_cast<unsigned char*>(block)) {
@@ -34,25 +20,21 @@ HardwareMapWriter::HardwareMapWriter(void* block) : block_(static_cast<unsigned 
 }
 
 void HardwareMapWriter::StoreFloat(std::size_t offset, float value) {
-  assert(offset % alignof(std::uint32_t) == 0 && "map floats are 4-byte aligned");
-  if (!std::isfinite(value)) value = 0.0f;
-  // One aligned 32-bit store: the reader in the other process never sees half of a value.
-  auto* word = reinterpret_cast<std::uint32_t*>(block_ + offset);
-  std::atomic_ref<std::uint32_t>(*word).store(LittleEndian(std::bit_cast<std::uint32_t>(value)),
-                                              std::memory_order_relaxed);
+  hardware_map::StoreFloat(block_, offset, value);
 }
 
 void HardwareMapWriter::StoreName(std::size_t offset, const std::string& name) {
-  unsigned char field[hardware_map::kGpuNameSize] = {};
-  std::memcpy(field, name.data(), std::min(name.size(), sizeof field - 1));  // always terminated
-  unsigned char* target = block_ + offset;
-  if (std::memcmp(target, field, sizeof field) == 0) return;
-  // The reader decides by the first byte whether there is a GPU: a name being removed loses
-  // its first byte before the rest, a name being written gets it after the rest is in place.
-  std::atomic_ref<unsigned char> first(target[0]);
-  if (field[0] == 0) first.store(0, std::memory_order_release);
-  std::memcpy(target + 1, field + 1, sizeof field - 1);
-  first.store(field[0], std::memory_order_release);
+  hardware_map::StoreName(block_, offset, name);
+}
+
+void HardwareMapWriter::Beat(std::uint32_t pid, std::uint32_t stampMs) {
+  hardware_map::StoreHeartbeat(block_, pid, stampMs);
+}
+
+void HardwareMapWriter::Clear() {
+  hardware_map::ClearReadings(block_);
+  cpuOwned_ = false;
+  gpuOwned_[0] = gpuOwned_[1] = false;
 }
 
 void HardwareMapWriter::Publish(const SensorReadings& readings) {

@@ -1,6 +1,7 @@
 // Writes readings into the hardware data map (the fields the program reads).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "server/sensor_monitor.h"
@@ -23,6 +24,12 @@ class HardwareMapWriter {
   // alone afterwards, so a second server that does deliver it is not overwritten with zeros.
   // The first call writes every field, so nothing stale from an earlier run survives.
   void Publish(const SensorReadings& readings);
+
+  // The heartbeat after a refresh: the serving process and the monotonic time in milliseconds.
+  void Beat(std::uint32_t pid, std::uint32_t stampMs);
+
+  // Clears every reading and the heartbeat, as the server leaves the map when it ends.
+  void Clear();
 
  private:
   void StoreFloat(std::size_t offset, float value);

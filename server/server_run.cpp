@@ -1,14 +1,18 @@
 #include "server/server_run.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "platform/base/report.h"
 #include "platform/system/hardware_map_layout.h"
+#include "platform/system/process.h"
 #include "platform/system/shared_memory.h"
 #include "server/hardware_map_writer.h"
 #include "server/nvml_gpus.h"
@@ -63,6 +67,14 @@ bool WaitForStop(const sigset_t& signals, Clock::time_point deadline) {
   }
 }
 
+// The program that started this server, when it said so (VQ_SERVER_OWNER, "PID:STARTTIME").
+std::optional<platform::ProcessIdentity> Owner() {
+  const char* text = std::getenv(hardware_map::kServerOwnerVariable);
+  platform::ProcessIdentity owner;
+  if (text && platform::ParseProcessIdentity(text, &owner)) return owner;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunThermwatch(SensorScan scan) {
@@ -72,6 +84,8 @@ int RunThermwatch(SensorScan scan) {
   platform::SharedMemory block;
   std::optional<HardwareMapWriter> writer;
   bool openFailureReported = false;
+  const std::optional<platform::ProcessIdentity> owner = Owner();
+  const auto self = static_cast<std::uint32_t>(getpid());
 
   NvmlGpus nvml(NvmlGpus::LibraryName());
   SensorMonitor monitor(scan, SysfsRoot(), &nvml);
@@ -80,20 +94,31 @@ int RunThermwatch(SensorScan scan) {
   for (;;) {
     if (!writer) {
       if (block.Open(blockName.c_str(), hardware_map::kSize, true)) {
+        // One server per map: the lock is held until this process ends, however it ends.
+        if (!block.TryLockExclusive()) return kAlreadyServed;
         writer.emplace(block.address());
       } else if (!openFailureReported) {
-        ReportSystemFailure("Thermwatch: cannot open the shared memory block \"" + blockName +
-                            "\" for writing");
+        ReportSystemFailure(
+            "Thermwatch: cannot open the shared memory block \"" + blockName +
+            "\" for writing: " + platform::SharedMemoryFailureText(block.failure()));
         openFailureReported = true;
       }
     }
-    if (writer) writer->Publish(monitor.Refresh());
+    if (writer) {
+      writer->Publish(monitor.Refresh());
+      writer->Beat(self, hardware_map::StampMs(Clock::now()));
+    }
 
     next += kRefreshPeriod;
     const auto now = Clock::now();
     if (next <= now) next = now + kRefreshPeriod;  // fell behind (a suspend): no catching up
-    if (WaitForStop(stopSignals, next)) return 0;
+    // A server whose program has gone serves nobody: it leaves too.
+    const bool stop =
+        WaitForStop(stopSignals, next) || (owner && !platform::ProcessIsRunning(*owner));
+    if (stop) {
+      if (writer) writer->Clear();  // no reading outlives its server
+      return 0;
+    }
   }
 }
-
 }  // namespace thermwatch

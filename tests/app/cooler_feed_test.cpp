@@ -1,15 +1,24 @@
 #include "app/cooler_feed.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/hid_device_list.h"
+#include "app/monitor_server.h"
+#include "platform/core/clock.h"
 #include "platform/system/hardware_map_layout.h"
 #include "platform/system/shared_memory.h"
 #include "test_support.h"
@@ -97,49 +106,116 @@ TEST(DeviceChange, DisplayCollectionTestFailsForNodesThatAreNoHidraw) {
   EXPECT_FALSE(app::IsDisplayCollection(L""));
 }
 
-// The watchdog with its launches recorded.
+// The watchdog with its launches recorded, on the platform's manual clock, against a map of the
+// test's own making.
 class WatchdogFeed : public app::CoolerFeed {
  public:
-  void StartMonitorServer(int32_t attempt) override { attempts.push_back(attempt); }
-  std::vector<int32_t> attempts;
+  void StartMonitorServer(int32_t attempt) override { starts.push_back({Seconds(), attempt}); }
+  bool ReplaceMonitorServer(int32_t attempt) override {
+    replacements.push_back({Seconds(), attempt});
+    return true;
+  }
+  int Seconds() const {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(platform::clock::Now() - origin).count());
+  }
+  platform::clock::TimePoint origin = platform::clock::Now();
+  std::vector<std::pair<int, int32_t>> starts;  // (second, attempt)
+  std::vector<std::pair<int, int32_t>> replacements;
 };
 
-void SetDelivering(std::vector<unsigned char>& map, float value) {
-  std::memcpy(&map[hardware_map::kCpuDelivering], &value, sizeof value);
+class Watchdog : public ::testing::Test {
+ protected:
+  Watchdog() {
+    platform::clock::UseManualTime(true);
+    feed_ = std::make_unique<WatchdogFeed>();
+    feed_->mapView = map_;
+  }
+  ~Watchdog() override { platform::clock::UseManualTime(false); }
+
+  // A server's refresh, as of now.
+  void Beat(float delivering) {
+    // As raw bits: a value that is not a number is what another writer might leave.
+    hardware_map::StoreWord(map_, hardware_map::kCpuDelivering, std::bit_cast<std::uint32_t>(delivering));
+    hardware_map::StoreHeartbeat(map_, 1234, hardware_map::StampMs(platform::clock::Now()));
+  }
+  // Runs the watchdog's ticks for `seconds`, with `serverBeats` saying whether a server
+  // refreshes the map at each second.
+  void Run(int seconds, bool serverBeats, float delivering = 320.0f) {
+    for (int second = 0; second < seconds; ++second) {
+      platform::clock::Advance(1000);
+      if (serverBeats) Beat(delivering);
+      if (feed_->Seconds() % 3 == 0) EXPECT_TRUE(feed_->WatchdogStep()) << "the watchdog never stops";
+    }
+  }
+
+  alignas(4) unsigned char map_[hardware_map::kSize] = {};
+  std::unique_ptr<WatchdogFeed> feed_;
+};
+
+using Starts = std::vector<std::pair<int, int32_t>>;
+
+TEST_F(Watchdog, WithoutAServerItStartsOneWithAGrowingPauseForTheWholeRun) {
+  testing::internal::CaptureStderr();
+  Run(300, false);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(feed_->starts, (Starts{{3, 0}, {9, 1}, {21, 2}, {45, 3}, {93, 4}, {153, 5}, {213, 6}, {273, 7}}));
+  EXPECT_EQ(feed_->watchdogCounter, 100);
+  EXPECT_EQ(said, "") << "the launcher speaks for the starts; nothing per tick";
 }
 
-TEST(Watchdog, TicksTwelveTimesAndLaunchesWhileNoDataArrives) {
-  WatchdogFeed feed;
-  std::vector<unsigned char> map(hardware_map::kSize, 0);
-  feed.mapView = map.data();
-  int ticks = 0;
-  while (feed.WatchdogStep()) ++ticks;
-  ++ticks;  // the tick that stopped the timer
-  EXPECT_EQ(ticks, 12);
-  EXPECT_EQ(feed.attempts, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-}
-
-TEST(Watchdog, NoLaunchOnceDataArrivesOrWhenTheValueIsNotANumber) {
+// A live server is never started again, whether or not it delivers a CPU temperature.
+TEST_F(Watchdog, ALiveServerIsLeftAloneAndMovesToTheFallbackOnceWhenItHasNoCpuTemperature) {
   const struct {
+    const char* what;
     float delivering;
-    bool launches;
-  } cases[] = {{0.0f, true}, {-1.0f, true}, {-INFINITY, true}, {0.5f, false}, {45.0f, false}, {NAN, false}, {INFINITY, false}};
+    Starts replacements;
+  } cases[] = {
+      {"delivering", 318.0f, {}},
+      {"a value that is not a number counts as delivering", NAN, {}},
+      {"no CPU temperature", 0.0f, {{27, app::kCurrentBuildAttempts}}},
+  };
   for (const auto& c : cases) {
-    WatchdogFeed feed;
-    std::vector<unsigned char> map(hardware_map::kSize, 0);
-    SetDelivering(map, c.delivering);
-    feed.mapView = map.data();
-    EXPECT_TRUE(feed.WatchdogStep());
-    EXPECT_EQ(feed.attempts.size(), c.launches ? 1u : 0u) << c.delivering;
+    feed_ = std::make_unique<WatchdogFeed>();
+    feed_->mapView = map_;
+    Beat(c.delivering);
+    testing::internal::CaptureStderr();
+    Run(120, true, c.delivering);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(feed_->starts, Starts{}) << c.what;
+    EXPECT_EQ(feed_->replacements, c.replacements) << c.what;
+    EXPECT_EQ(said.find("missing"), std::string::npos) << c.what << ": " << said;
   }
 }
 
-TEST(Watchdog, WithoutMapViewNothingStartsButTheCounterRunsOut) {
+// The server dies long after the start: it is said once, and it is started again at once,
+// then with the growing pause; a server that then stays up resets the pause.
+TEST_F(Watchdog, AServerThatGoesAwayLaterIsMissedOnceAndStartedAgain) {
+  Run(99, true);
+  EXPECT_EQ(feed_->starts, Starts{});
+  testing::internal::CaptureStderr();
+  Run(30, false);  // the heartbeat stops at 99 s
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(feed_->starts, (Starts{{105, 0}, {111, 1}, {123, 2}}));
+  EXPECT_EQ(said, "monitor server missing: no heartbeat in the hardware data map\n");
+
+  Run(90, true);  // back, and steady for longer than kServerSteadyTime
+  feed_->starts.clear();
+  testing::internal::CaptureStderr();
+  Run(12, false);
+  said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(feed_->starts, (Starts{{225, 3}, {231, 4}})) << "the pause starts over";
+  EXPECT_EQ(said, "monitor server missing: no heartbeat in the hardware data map\n");
+}
+
+TEST(WatchdogWithoutMap, NothingStartsWhileThereIsNoMapAndTheTimerKeepsRunning) {
+  ScopedEnv mapEnv("VQ_HARDWARE_MAP_NAME", "bad/name");  // a name no block can have
   WatchdogFeed feed;
-  int ticks = 1;
-  while (feed.WatchdogStep()) ++ticks;
-  EXPECT_EQ(ticks, 12);
-  EXPECT_TRUE(feed.attempts.empty());
+  testing::internal::CaptureStderr();
+  for (int tick = 0; tick < 20; ++tick) EXPECT_TRUE(feed.WatchdogStep());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(feed.starts.empty());
+  EXPECT_EQ(feed.watchdogCounter, 20);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "the refused map is reported once: " << said;
 }
 
 // The refresh and the feed against simulated coolers, with a map block of this test's own.
@@ -155,6 +231,7 @@ class FeedWithCoolers : public ::testing::Test {
     virtual_cooler_reset_for_tests();
   }
   ~FeedWithCoolers() override {
+    platform::clock::UseManualTime(false);
     CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
   }
@@ -190,8 +267,9 @@ TEST_F(FeedWithCoolers, RefreshOpensCoolersAndMapThenFeedReachesEveryCooler) {
   // The server's side of the block.
   platform::SharedMemory server;
   ASSERT_TRUE(server.Open(mapName_.c_str(), hardware_map::kSize, true));
-  const float cpu = 45.9f;
-  std::memcpy(static_cast<unsigned char*>(server.address()) + hardware_map::kCpuTemperature, &cpu, 4);
+  auto* block = static_cast<unsigned char*>(server.address());
+  hardware_map::StoreFloat(block, hardware_map::kCpuTemperature, 45.9f);
+  hardware_map::StoreHeartbeat(block, 1, hardware_map::StampMs(platform::clock::Now()));
 
   EXPECT_TRUE(feed.SendFeedReport());
   feed.tempeType = 1;
@@ -202,6 +280,55 @@ TEST_F(FeedWithCoolers, RefreshOpensCoolersAndMapThenFeedReachesEveryCooler) {
   EXPECT_EQ(lines[1], "1 " + ReportHex("000405"));
   EXPECT_EQ(lines[2], "0 " + ReportHex("010103"));
   EXPECT_EQ(lines[3], "1 " + ReportHex("010103"));
+}
+
+// A reading whose server has stopped beating is never shown as live: the display shows zeros.
+TEST_F(FeedWithCoolers, AMapWithoutAFreshHeartbeatHoldsNoReading) {
+  platform::clock::UseManualTime(true);
+  app::CoolerFeed feed;
+  feed.RefreshDevices();
+  platform::SharedMemory server;
+  ASSERT_TRUE(server.Open(mapName_.c_str(), hardware_map::kSize, true));
+  auto* block = static_cast<unsigned char*>(server.address());
+  hardware_map::StoreFloat(block, hardware_map::kCpuTemperature, 45.9f);
+
+  EXPECT_TRUE(feed.SendFeedReport());  // no heartbeat yet
+  hardware_map::StoreHeartbeat(block, 1, hardware_map::StampMs(platform::clock::Now()));
+  EXPECT_TRUE(feed.SendFeedReport());
+  platform::clock::Advance(hardware_map::kHeartbeatFreshMs);
+  EXPECT_TRUE(feed.SendFeedReport());  // still within the window
+  platform::clock::Advance(1);
+  EXPECT_TRUE(feed.SendFeedReport());  // the server has gone: its 45 is not shown
+
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 8u);
+  const char* expected[] = {"000000", "000405", "000405", "000000"};
+  for (int step = 0; step < 4; ++step) {
+    EXPECT_EQ(lines[2 * step], "0 " + ReportHex(expected[step])) << "step " << step;
+    EXPECT_EQ(lines[2 * step + 1], "1 " + ReportHex(expected[step])) << "step " << step;
+  }
+  EXPECT_EQ(feed.LastDigits(), "000");
+}
+
+// A map that others may write is refused and reported once; each feed step tries again.
+TEST_F(FeedWithCoolers, ARefusedMapIsReportedOnceAndOpenedAtALaterFeedStep) {
+  const int fd = shm_open(("/" + mapName_).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(hardware_map::kSize)), 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  app::CoolerFeed feed;
+  testing::internal::CaptureStderr();
+  feed.RefreshDevices();
+  EXPECT_EQ(feed.mapView.load(), nullptr);
+  feed.SendFeedReport();
+  feed.SendFeedReport();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "hardware data map refused: " + mapName_ + ": other users may write it\n");
+
+  ASSERT_EQ(fchmod(fd, 0600), 0);
+  close(fd);
+  feed.SendFeedReport();
+  EXPECT_NE(feed.mapView.load(), nullptr) << "opened by a feed step, without a device refresh";
 }
 
 TEST_F(FeedWithCoolers, RefreshWithoutCoolersLeavesFeedOff) {

@@ -1,5 +1,5 @@
-// Starting processes and the sweep by name, with a copy of a harmless program under a name of
-// this test's own, so that nothing else on the machine can match.
+// Starting processes, finding them by name and ending them, with a copy of a harmless program
+// under a name of this test's own, so that nothing else on the machine can match.
 #include "platform/system/process.h"
 
 #include <gtest/gtest.h>
@@ -84,42 +84,27 @@ TEST_F(ProcessTest, StartFailsForMissingOrNotExecutableFiles) {
   EXPECT_EQ(platform::StartProcess(""), -1);
 }
 
-TEST_F(ProcessTest, SweepEndsOneMatchPerCallFirstInProcessOrder) {
+TEST_F(ProcessTest, FindListsEveryMatchInProcessOrder) {
   const pid_t first = Start();
   const pid_t second = Start();
   ASSERT_GT(first, 0);
   ASSERT_GT(second, 0);
-  const pid_t lower = std::min(first, second), higher = std::max(first, second);
-
-  EXPECT_TRUE(platform::SweepProcessesByName(name_));
-  EXPECT_TRUE(WaitGone(lower));
-  EXPECT_TRUE(Alive(higher));
-
-  EXPECT_TRUE(platform::SweepProcessesByName(name_));
-  EXPECT_TRUE(WaitGone(higher));
+  EXPECT_EQ(platform::FindProcessesByName(name_), (std::vector<pid_t>{std::min(first, second), std::max(first, second)}));
 }
 
-TEST_F(ProcessTest, SweepIgnoresCase) {
+TEST_F(ProcessTest, FindIgnoresCaseButNotOtherNames) {
   const pid_t pid = Start();
   ASSERT_GT(pid, 0);
   std::string upper = name_;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  EXPECT_TRUE(platform::SweepProcessesByName(upper));
-  EXPECT_TRUE(WaitGone(pid));
-}
-
-TEST_F(ProcessTest, SweepLeavesOtherNamesAlone) {
-  const pid_t pid = Start();
-  ASSERT_GT(pid, 0);
-  EXPECT_TRUE(platform::SweepProcessesByName(name_ + "x"));
-  EXPECT_TRUE(platform::SweepProcessesByName(name_.substr(0, name_.size() - 1)));
-  EXPECT_TRUE(platform::SweepProcessesByName(""));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(Alive(pid));
+  EXPECT_EQ(platform::FindProcessesByName(upper), std::vector<pid_t>{pid});
+  EXPECT_TRUE(platform::FindProcessesByName(name_ + "x").empty());
+  EXPECT_TRUE(platform::FindProcessesByName(name_.substr(0, name_.size() - 1)).empty());
+  EXPECT_TRUE(platform::FindProcessesByName("").empty());
 }
 
 // A process list of our own making, whose entries stand for real processes: this test process
-// and a sleeper. (Sweeping the test program's real name would end its siblings run in parallel.)
+// and a sleeper. (Listing the test program's real name would find its siblings run in parallel.)
 void AddFakeProcess(const std::string& root, pid_t pid, const std::string& exe, char state) {
   const std::string dir = root + "/" + std::to_string(pid);
   std::filesystem::create_directories(dir);
@@ -128,8 +113,7 @@ void AddFakeProcess(const std::string& root, pid_t pid, const std::string& exe, 
   test_support::WriteText(dir + "/comm", exe.substr(exe.rfind('/') + 1) + "\n");
 }
 
-TEST_F(ProcessTest, SweepSkipsTheCallerAndEndedProcesses) {
-  // Started first, so listed before the target: it stands for a process that has ended.
+TEST_F(ProcessTest, FindSkipsTheCallerAndEndedProcesses) {
   const pid_t endedStandIn = Start();
   const pid_t target = Start();
   ASSERT_GT(endedStandIn, 0);
@@ -139,14 +123,64 @@ TEST_F(ProcessTest, SweepSkipsTheCallerAndEndedProcesses) {
   AddFakeProcess(root, getpid(), same, 'S');
   AddFakeProcess(root, endedStandIn, same, 'Z');
   AddFakeProcess(root, target, same, 'S');
-  EXPECT_TRUE(platform::SweepProcessesByName(name_, root));
-  EXPECT_TRUE(WaitGone(target)) << "the only live match that is not the caller";
-  EXPECT_TRUE(Alive(endedStandIn));
+  EXPECT_EQ(platform::FindProcessesByName(name_, root), std::vector<pid_t>{target});
+  EXPECT_TRUE(platform::FindProcessesByName("anything", "/no/such/proc").empty());
 }
 
-TEST(ProcessSweep, FalseOnlyWhenTheProcessListCannotBeRead) {
-  EXPECT_FALSE(platform::SweepProcessesByName("anything", "/no/such/proc"));
-  EXPECT_TRUE(platform::SweepProcessesByName("no-such-program-name-at-all"));
+// The identity tells a process from a later one with the same id.
+TEST_F(ProcessTest, IdentityFollowsTheProcessNotItsId) {
+  const pid_t pid = Start();
+  ASSERT_GT(pid, 0);
+  platform::ProcessIdentity identity;
+  ASSERT_TRUE(platform::ReadProcessIdentity(pid, &identity));
+  EXPECT_EQ(identity.pid, pid);
+  EXPECT_TRUE(platform::ProcessIsRunning(identity));
+  platform::ProcessIdentity parsed;
+  ASSERT_TRUE(platform::ParseProcessIdentity(platform::FormatProcessIdentity(identity), &parsed));
+  EXPECT_EQ(parsed, identity);
+  for (const char* bad : {"", "12", "12:", ":5", "x:5", "12:5x", "-3:5"})
+    EXPECT_FALSE(platform::ParseProcessIdentity(bad, &parsed)) << bad;
+
+  platform::ProcessIdentity reused = identity;
+  reused.startTime += 1;
+  EXPECT_FALSE(platform::ProcessIsRunning(reused)) << "same id, another start time";
+  kill(pid, SIGKILL);
+  EXPECT_TRUE(WaitGone(pid));
+  EXPECT_FALSE(platform::ProcessIsRunning(identity));
+}
+
+TEST_F(ProcessTest, EndProcessesKillsWhatIgnoresSigtermAfterTheGrace) {
+  const std::string stubborn = folder_.path() + "/stubborn.sh";
+  test_support::WriteText(stubborn, "#!/bin/sh\ntrap '' TERM\nexec '" + sleeper_ + "' 30\n");
+  std::filesystem::permissions(stubborn, std::filesystem::perms::owner_all);
+  const pid_t polite = Start();
+  const pid_t stuck = platform::StartProcess(stubborn);
+  ASSERT_GT(polite, 0);
+  ASSERT_GT(stuck, 0);
+  started_.push_back(stuck);
+  for (int i = 0; i < 500 && platform::ProcessExecutableName(stuck) != name_; ++i) std::this_thread::sleep_for(10ms);
+  platform::ProcessIdentity a, b;
+  ASSERT_TRUE(platform::ReadProcessIdentity(polite, &a));
+  ASSERT_TRUE(platform::ReadProcessIdentity(stuck, &b));
+  // `stuck` stands for a hung server: SIGTERM does nothing to it.
+  EXPECT_TRUE(platform::EndProcesses({a, b}, 300ms));
+  EXPECT_FALSE(platform::ProcessIsRunning(a));
+  EXPECT_FALSE(platform::ProcessIsRunning(b));
+}
+
+TEST_F(ProcessTest, StartedProcessGetsTheAddedEnvironment) {
+  const std::string script = folder_.path() + "/env.sh";
+  test_support::WriteText(script, "#!/bin/sh\nexec '" + sleeper_ + "' 30\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  setenv("VQ_PROCESS_TEST_REPLACED", "old", 1);
+  const pid_t pid = platform::StartProcess(script, {"VQ_PROCESS_TEST_ADDED=1", "VQ_PROCESS_TEST_REPLACED=new"});
+  unsetenv("VQ_PROCESS_TEST_REPLACED");
+  ASSERT_GT(pid, 0);
+  started_.push_back(pid);
+  for (int i = 0; i < 500 && platform::ProcessExecutableName(pid) != name_; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(platform::ProcessEnvironmentValue(pid, "VQ_PROCESS_TEST_ADDED"), "1");
+  EXPECT_EQ(platform::ProcessEnvironmentValue(pid, "VQ_PROCESS_TEST_REPLACED"), "new");
+  EXPECT_EQ(platform::ProcessEnvironmentValue(pid, "VQ_PROCESS_TEST_ABSENT"), "");
 }
 
 }  // namespace

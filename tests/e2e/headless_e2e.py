@@ -8,6 +8,10 @@ Scenarios:
              the dark display, one instance per user, unplug and plug again through the program's
              device-change entry point, and a clean end on SIGTERM that also ends the server.
   no_cooler  no cooler at all: the program runs and waits, and ends cleanly on SIGINT.
+  server     the monitor server hangs, then is killed: the display shows 000 instead of a hung
+             server's last reading, a new server is started each time and the readings come
+             back; one server at any time, and none after the program's end.
+  no_cpu     sensors without a CPU temperature: one server, however long the program runs.
 Usage: headless_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY
 """
 import os
@@ -21,6 +25,7 @@ import time
 
 SCENARIO, PROGRAM, COOLER_LIBRARY = sys.argv[1], sys.argv[2], sys.argv[3]
 SERVER = os.path.join(os.path.dirname(PROGRAM), "Senvara", "Thermwatch")
+FALLBACK_SERVER = os.path.join(os.path.dirname(PROGRAM), "SenvaraWin7", "Thermwatch")
 TITLE = "Velmora Quillon"
 
 
@@ -39,11 +44,12 @@ def write(path, text):
         f.write(text)
 
 
-def make_sysfs(root):
+def make_sysfs(root, cpu=True):
     sensors = {
-        "hwmon0": {"name": "coretemp\n", "temp1_input": "45900\n", "temp1_label": "Package id 0\n"},
         "hwmon1": {"name": "amdgpu\n", "temp1_input": "61000\n", "temp1_label": "edge\n"},
     }
+    if cpu:
+        sensors["hwmon0"] = {"name": "coretemp\n", "temp1_input": "45900\n", "temp1_label": "Package id 0\n"}
     for node, files in sensors.items():
         folder = os.path.join(root, "class", "hwmon", node)
         os.makedirs(folder)
@@ -52,7 +58,7 @@ def make_sysfs(root):
 
 
 class Run:
-    def __init__(self, work, coolers):
+    def __init__(self, work, coolers, cpu=True):
         self.work = work
         self.log = os.path.join(work, "reports.log")
         self.control = os.path.join(work, "cooler-control")
@@ -60,7 +66,7 @@ class Run:
         self.map_name = "vq_e2e_%d_%s" % (os.getpid(), SCENARIO)
         os.mkdir(self.runtime, 0o700)
         os.mkdir(os.path.join(work, "config"))
-        make_sysfs(os.path.join(work, "sys"))
+        make_sysfs(os.path.join(work, "sys"), cpu)
         write(self.control, "")
         env = dict(os.environ)
         env.update({
@@ -118,7 +124,8 @@ class Run:
             if not entry.isdigit():
                 continue
             try:
-                if os.path.realpath("/proc/%s/exe" % entry) != os.path.realpath(SERVER):
+                exe = os.path.realpath("/proc/%s/exe" % entry)
+                if exe not in (os.path.realpath(SERVER), os.path.realpath(FALLBACK_SERVER)):
                     continue
                 with open("/proc/%s/environ" % entry, "rb") as f:
                     environ = f.read().split(b"\0")
@@ -235,14 +242,84 @@ def scenario_no_cooler(run):
         fail("exit code %d after SIGINT" % code)
 
 
+def wait_for_single_server(run, timeout=10.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        pids = run.server_pids()
+        if len(pids) > 1:
+            fail("%d monitor servers run at once: %s" % (len(pids), pids))
+        if pids:
+            return pids[0]
+        time.sleep(0.1)
+    fail("no monitor server runs for this program")
+
+
+def stop_and_check_servers_end(run):
+    code = run.stop(signal.SIGTERM)
+    if code != 0:
+        fail("exit code %d after SIGTERM" % code)
+    # The program ends its server before it exits.
+    if run.server_pids():
+        fail("monitor servers left running after the program ended: %s" % run.server_pids())
+    return run.process.stderr.read().decode(errors="replace")
+
+
+def scenario_server(run):
+    started = time.time()
+    run.start()
+    count = run.wait_for_reports((0, 4, 5), [0, 1], timeout=20)
+    first = wait_for_single_server(run)
+    time.sleep(max(0.0, started + 4.5 - time.time()))  # the watchdog (every 3 s) has seen it
+
+    # A server that hangs (stopped here) keeps its last reading in the map: not shown as live.
+    os.kill(first, signal.SIGSTOP)
+    count = run.wait_for_reports((0, 0, 0), [0, 1], after=count, timeout=10)
+    # It is ended (SIGKILL, as it cannot act on SIGTERM) and another takes over.
+    count = run.wait_for_reports((0, 4, 5), [0, 1], after=count, timeout=30)
+    second = wait_for_single_server(run)
+    if second == first:
+        fail("the hung server still serves")
+
+    # A server that is killed is started again.
+    time.sleep(4.5)
+    os.kill(second, signal.SIGKILL)
+    deadline = time.time() + 20
+    while time.time() < deadline and run.server_pids() in ([], [second]):
+        time.sleep(0.1)
+    third = wait_for_single_server(run)
+    if third == second:
+        fail("the killed server was not replaced")
+    count = run.wait_for_reports((0, 4, 5), [0, 1], after=len(run.lines()), timeout=10)
+
+    errors = stop_and_check_servers_end(run)
+    for text, times in (("monitor server started", 1), ("monitor server missing", 2), ("monitor server restarted", 2)):
+        if errors.count(text) != times:
+            fail("%r said %d times, not %d:\n%s" % (text, errors.count(text), times, errors))
+
+
+def scenario_no_cpu(run):
+    run.start()
+    wait_for_single_server(run)
+    # Long enough for several watchdog ticks (the old watchdog started a server on each).
+    for _ in range(12):
+        time.sleep(1)
+        pids = run.server_pids()
+        if len(pids) != 1:
+            fail("%d monitor servers run: %s" % (len(pids), pids))
+    run.wait_for_reports((0, 0, 0), [0, 1], timeout=5)
+    stop_and_check_servers_end(run)
+
+
 def main():
     work = tempfile.mkdtemp(prefix="vq-e2e-%s-%d-" % (SCENARIO, os.getpid()))
-    run = Run(work, 2 if SCENARIO == "feed" else 0)
+    run = Run(work, 0 if SCENARIO == "no_cooler" else 2, cpu=SCENARIO != "no_cpu")
     try:
-        {"feed": scenario_feed, "no_cooler": scenario_no_cooler}[SCENARIO](run)
+        scenarios = {"feed": scenario_feed, "no_cooler": scenario_no_cooler, "server": scenario_server,
+                     "no_cpu": scenario_no_cpu}
+        scenarios[SCENARIO](run)
     finally:
         run.cleanup()
-        if run.process and run.process.stderr:
+        if run.process and run.process.stderr and not run.process.stderr.closed:
             errors = run.process.stderr.read().decode(errors="replace")
             if errors:
                 print("program's standard error:\n" + errors, file=sys.stderr)

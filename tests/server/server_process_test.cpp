@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include "fake_sysfs.h"
 #include "platform/system/hardware_map_layout.h"
+#include "platform/system/process.h"
 #include "platform/system/shared_memory.h"
 
 extern char** environ;
@@ -81,6 +84,8 @@ class ServerProcess {
   }
 
   pid_t pid() const { return pid_; }
+  // The process has been reaped by the test itself.
+  void Forget() { pid_ = -1; }
 
   bool Running() {
     int status = 0;
@@ -150,6 +155,8 @@ class ThermwatchProcess : public ::testing::Test {
            FloatAt(hardware_map::kCpuDelivering) > 0.0f;
   }
   std::string Errors() const { return ReadWholeFile(errorFile_); }
+  const unsigned char* Map() const { return static_cast<const unsigned char*>(view_.address()); }
+  std::uint32_t HeartbeatPid() const { return hardware_map::HeartbeatPid(Map()); }
 
   FakeSysfs tree_;
   std::string blockName_;
@@ -189,11 +196,110 @@ TEST_F(ThermwatchProcess, HwmonBuildPublishesFollowsChangesAndEndsOnSigterm) {
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Errors(), "");
-  // The block stays, with the last values, for a program that still has its view.
+  // The block stays for a program that still has its view, but no reading outlives the server.
   platform::SharedMemory again;
   EXPECT_TRUE(again.Open(blockName_.c_str(), hardware_map::kSize, false));
   EXPECT_FALSE(again.createdNew());
-  EXPECT_EQ(FloatAt(hardware_map::kCpuTemperature), 52.5f);
+  EXPECT_EQ(FloatAt(hardware_map::kCpuTemperature), 0.0f);
+  EXPECT_EQ(FloatAt(hardware_map::kCpuDelivering), 0.0f);
+  EXPECT_EQ(NameAt(hardware_map::kGpu1Name), "");
+  EXPECT_EQ(HeartbeatPid(), 0u);
+}
+
+TEST_F(ThermwatchProcess, ALiveServerKeepsAFreshHeartbeatWithItsProcessId) {
+  tree_.Zone(0, "x86_pkg_temp", "47000");
+  auto server = Start(THERMWATCH_THERMAL_ZONE_BUILD);
+  ASSERT_TRUE(OpenView());
+  ASSERT_TRUE(WaitUntil([&] { return HeartbeatPid() == static_cast<std::uint32_t>(server->pid()); }));
+  // The stamp follows the system's monotonic clock, the one the program reads.
+  EXPECT_TRUE(hardware_map::HeartbeatIsFresh(Map(), hardware_map::StampMs(std::chrono::steady_clock::now())));
+  EXPECT_EQ(server->Stop(SIGTERM), 0);
+}
+
+// One server per map: the second finds the first alive and leaves at once, whatever it reads.
+TEST_F(ThermwatchProcess, ASecondServerOnTheSameMapExitsAtOnce) {
+  tree_.Hwmon(0, "coretemp").HwmonTemp(0, 1, "45000", "Package id 0");
+  auto first = Start(THERMWATCH_HWMON_BUILD);
+  ASSERT_TRUE(OpenView());
+  ASSERT_TRUE(WaitUntil([&] { return HeartbeatPid() == static_cast<std::uint32_t>(first->pid()); }));
+
+  for (const char* build : {THERMWATCH_HWMON_BUILD, THERMWATCH_THERMAL_ZONE_BUILD}) {
+    auto second = Start(build);
+    int status = -1;
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(second->pid(), &status, WNOHANG) == second->pid(); }))
+        << build << " is still running beside the first server";
+    second->Forget();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << build << ": status " << status;
+  }
+  EXPECT_TRUE(first->Running());
+  EXPECT_EQ(HeartbeatPid(), static_cast<std::uint32_t>(first->pid()));
+  EXPECT_TRUE(CpuIs(45.0f));
+  EXPECT_EQ(first->Stop(SIGTERM), 0);
+}
+
+// A server killed outright cannot clean up: its heartbeat stops (the program then treats the
+// map as holding no reading) and the next server takes the map over.
+TEST_F(ThermwatchProcess, AKilledServersMapIsTakenOverByTheNextServer) {
+  tree_.Zone(0, "x86_pkg_temp", "47000");
+  auto first = Start(THERMWATCH_THERMAL_ZONE_BUILD);
+  ASSERT_TRUE(OpenView());
+  ASSERT_TRUE(WaitUntil([&] { return HeartbeatPid() == static_cast<std::uint32_t>(first->pid()); }));
+  const std::uint32_t firstPid = static_cast<std::uint32_t>(first->pid());
+  ASSERT_NE(first->Stop(SIGKILL), -1);
+  EXPECT_EQ(HeartbeatPid(), firstPid) << "a killed server leaves its last heartbeat";
+
+  tree_.Zone(0, "x86_pkg_temp", "49000");
+  auto second = Start(THERMWATCH_THERMAL_ZONE_BUILD);
+  EXPECT_TRUE(WaitUntil([&] { return HeartbeatPid() == static_cast<std::uint32_t>(second->pid()); }));
+  EXPECT_TRUE(WaitUntil([&] { return CpuIs(49.0f); }));
+  EXPECT_EQ(second->Stop(SIGTERM), 0);
+}
+
+// A server started by the program leaves when that program has gone, however it ended.
+TEST_F(ThermwatchProcess, AServerLeavesWhenItsOwnerHasEnded) {
+  tree_.Zone(0, "x86_pkg_temp", "47000");
+  const pid_t owner = fork();
+  if (owner == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(owner, 0);
+  platform::ProcessIdentity ownerIdentity;
+  ASSERT_TRUE(platform::ReadProcessIdentity(owner, &ownerIdentity));
+  auto server = Start(THERMWATCH_THERMAL_ZONE_BUILD,
+                      {{hardware_map::kServerOwnerVariable, platform::FormatProcessIdentity(ownerIdentity)}});
+  ASSERT_TRUE(OpenView());
+  ASSERT_TRUE(WaitUntil([&] { return CpuIs(47.0f); }));
+  EXPECT_TRUE(server->Running());
+
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
+  int status = -1;
+  ASSERT_TRUE(WaitUntil([&] { return waitpid(server->pid(), &status, WNOHANG) == server->pid(); }));
+  server->Forget();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(FloatAt(hardware_map::kCpuTemperature), 0.0f);
+  EXPECT_EQ(HeartbeatPid(), 0u);
+}
+
+TEST_F(ThermwatchProcess, ABlockOthersMayWriteIsRefusedOnceAndTakenWhenMadePrivate) {
+  const int fd = shm_open(("/" + blockName_).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(hardware_map::kSize)), 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  tree_.Zone(0, "x86_pkg_temp", "47000");
+  auto server = Start(THERMWATCH_THERMAL_ZONE_BUILD);
+  ASSERT_TRUE(WaitUntil([&] { return !Errors().empty(); }));
+  const std::string errors = Errors();
+  EXPECT_NE(errors.find("other users may write it"), std::string::npos) << errors;
+  EXPECT_TRUE(server->Running());
+
+  ASSERT_EQ(fchmod(fd, 0600), 0);
+  close(fd);
+  ASSERT_TRUE(OpenView());
+  EXPECT_TRUE(WaitUntil([&] { return CpuIs(47.0f); }));
+  EXPECT_EQ(server->Stop(SIGTERM), 0);
+  EXPECT_EQ(Errors(), errors) << "reported once";
 }
 
 TEST_F(ThermwatchProcess, InheritedIgnoredSignalsKeepTheirMeaning) {

@@ -17,6 +17,7 @@
 #include "app/device_main_dlg.h"
 #include "app/hid_device_list.h"
 #include "platform/core/backend.h"
+#include "platform/core/clock.h"
 #include "platform/core/input.h"
 #include "platform/core/window_api.h"
 #include "platform/offscreen/offscreen.h"
@@ -157,8 +158,16 @@ class MainWindowTest : public ::testing::Test {
     return values;
   }
 
-  // One feed step now; returns the three digit bytes the cooler received, as hex.
+  // The server's heartbeat, as of the platform clock's now.
+  void Beat() {
+    hardware_map::StoreHeartbeat(static_cast<unsigned char*>(server_.address()), 1,
+                                 hardware_map::StampMs(platform::clock::Now()));
+  }
+
+  // One feed step now, from a live server's map; returns the three digit bytes the cooler
+  // received, as hex.
   std::string FeedDigits() {
+    Beat();
     const size_t before = LogLines().size();
     EXPECT_TRUE(dialog_->SendFeedReport());
     const std::vector<std::string> lines = LogLines();
@@ -442,7 +451,7 @@ TEST_F(MainWindowTest, DeviceChangesArriveAsWindowMessages) {
 }
 
 TEST_F(MainWindowTest, WatchdogRunsOnTimer300Only) {
-  SetReading(hardware_map::kCpuDelivering, 0.0f);
+  hardware_map::ClearHeartbeat(static_cast<unsigned char*>(server_.address()));
   dialog_->serverStarts.clear();
   ::SendMessageW(hwnd_, WM_TIMER, 301, 0);
   EXPECT_TRUE(dialog_->serverStarts.empty());
@@ -452,11 +461,12 @@ TEST_F(MainWindowTest, WatchdogRunsOnTimer300Only) {
   Pump();
   EXPECT_EQ(dialog_->watchdogCounter, 1);
   EXPECT_EQ(dialog_->serverStarts, std::vector<int32_t>{0});
-  SetReading(hardware_map::kCpuDelivering, 1.0f);
-  platform::offscreen::AdvanceTime(app::kWatchdogPeriodMs);
+  platform::offscreen::AdvanceTime(app::kWatchdogPeriodMs - 1);
+  Beat();
+  platform::offscreen::AdvanceTime(1);
   Pump();
   EXPECT_EQ(dialog_->watchdogCounter, 2);
-  EXPECT_EQ(dialog_->serverStarts, std::vector<int32_t>{0}) << "no start once the server delivers";
+  EXPECT_EQ(dialog_->serverStarts, std::vector<int32_t>{0}) << "no start while the server is alive";
   platform::offscreen::UseManualTime(false);
 }
 
