@@ -66,6 +66,12 @@ bool ReadHelper(HttpFetcher& fetcher, platform::ChildWithOutput& child, HelperAn
       unsigned long length = 0;
       if (std::sscanf(line.c_str(), "P %d", &value) == 1 && line[0] == 'P') {
         onProgress(value);
+        // Cleared by the progress sink itself: stopped at this value, as in process, even
+        // when the rest of the transfer is already in the pipe.
+        if (!fetcher.keepGoing) {
+          platform::EndChild(child, true);
+          return false;
+        }
       } else if (line[0] == 'D' && std::sscanf(line.c_str(), "D %d %lu", &value, &length) == 2 &&
                  length <= kMaxHelperText) {
         answer.result = value;
