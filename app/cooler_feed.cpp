@@ -65,6 +65,8 @@ void CoolerFeed::Run() {
   if (devicePresent.load()) FeedStep();
 }
 
+bool CoolerFeed::HasWork() { return devicePresent.load() || HasTask(); }
+
 bool CoolerFeed::SendFeedReport() {
   unsigned char report[kDisplayReportSize];
   const FeedSettings settings = CurrentSettings();

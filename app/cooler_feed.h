@@ -41,6 +41,8 @@ class CoolerFeed : public CThreadBasic {
 
   // One step of the worker: one task, or one feed step while a cooler is present, or nothing.
   void Run() override;
+  // A code is queued or a cooler is present; otherwise the worker sleeps until a code arrives.
+  bool HasWork() override;
 
   // One feed step: SendFeedReport, then the feed's pause (cut short by StopWorker).
   void FeedStep();

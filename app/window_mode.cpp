@@ -57,8 +57,8 @@ int RunWindowMode(bool hide) {
   DeviceMainDlg* window = new DeviceMainDlg;
   if (!window->CreateMain()) {
     ReportSystemFailure("the main window could not be created");
-    window->StopWorker();
-    delete window;
+    // A worker still inside a task keeps using the window object: left alive, as at the end.
+    if (window->StopWorker()) delete window;
     Zelvo::Manager::UnInitGdiplus();
     if (signalFd >= 0) close(signalFd);
     return 1;
