@@ -51,8 +51,9 @@ int RunHeadless() {
       std::fprintf(stderr, "velmora-quillon: already running for this user\n");
       return 0;
     case platform::InstanceLock::Outcome::kUnavailable:
-      ReportSystemFailure("single-instance lock unavailable; running without it");
-      break;
+      // Running without it could mean two instances feeding the same coolers.
+      ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+      return 1;
     case platform::InstanceLock::Outcome::kAcquired:
       break;
   }
@@ -164,9 +165,18 @@ int StoreSettingFromCommandLine(const std::string& name, const std::string& valu
                  key.isOpen() ? key.filePath().c_str() : platform::UserConfigFolder().c_str(), static_cast<long>(stored));
     return 1;
   }
-  // A running instance takes it at once; without one it is read at the next start.
+  // A running instance takes it at once; without one it is read at the next start. A stopped or
+  // hanging instance does not hold this command up: it takes the value at its next reload.
   const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
-  if (!runtime.empty()) platform::ControlChannel::Send(ControlSocketPath(runtime), kReloadSettingsCommand);
+  if (runtime.empty()) {
+    std::fprintf(stderr, "velmora-quillon: the setting is stored; a running instance takes it when it re-reads its settings\n");
+    return 0;
+  }
+  if (platform::ControlChannel::Deliver(ControlSocketPath(runtime), kReloadSettingsCommand) ==
+      platform::ControlChannel::Delivery::kNotTaken)
+    std::fprintf(stderr,
+                 "velmora-quillon: the setting is stored, but the running instance does not answer (is it stopped?); "
+                 "it takes the setting when it re-reads its settings (SIGHUP or its next start)\n");
   return 0;
 }
 

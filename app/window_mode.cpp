@@ -35,8 +35,9 @@ int RunWindowMode(bool hide) {
       platform::ControlChannel::Send(ControlSocketPath(runtime), kShowCommand);
       return 0;
     case platform::InstanceLock::Outcome::kUnavailable:
-      ReportSystemFailure("single-instance lock unavailable; running without it");
-      break;
+      // Running without it could mean two instances feeding the same coolers.
+      ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+      return 1;
     case platform::InstanceLock::Outcome::kAcquired:
       break;
   }

@@ -70,6 +70,8 @@ class Run:
             "XDG_CONFIG_HOME": os.path.join(work, "config"),
             "XDG_RUNTIME_DIR": self.runtime,
             "VQ_HARDWARE_MAP_NAME": self.map_name,
+            # The device-change test command is off in a normal run.
+            "VQ_TEST_HOOKS": "1",
             "THERMWATCH_SYSFS": os.path.join(work, "sys"),
             "THERMWATCH_NVML": os.path.join(work, "no-nvml.so"),
         })
