@@ -1,8 +1,11 @@
 #include "app/cooler_feed.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_identity.h"
+#include "app/event_log.h"
+#include "app/feed_events.h"
 #include "app/hid_device_list.h"
 #include "app/monitor_server.h"
 #include "app/settings_store.h"
@@ -20,8 +23,24 @@ void CoolerFeed::LoadSettings() {
     led = 1;
   }
   ledSwitch.store(led, std::memory_order_relaxed);
-  deviceType.store(ReadSetting(kDeviceTypeSetting), std::memory_order_relaxed);
-  tempeType.store(ReadSetting(kTempeTypeSetting), std::memory_order_relaxed);
+  const int32_t device = ReadSetting(kDeviceTypeSetting);
+  const int32_t tempe = ReadSetting(kTempeTypeSetting);
+  deviceType.store(device, std::memory_order_relaxed);
+  tempeType.store(tempe, std::memory_order_relaxed);
+  // Values a hand-edited file may hold are used as the feed reads them, and said once per load.
+  const struct {
+    const wchar_t* name;
+    const char* takenAs;
+  } checks[] = {
+      {kLedSwitchSetting, led == 1 ? "taken as lit" : "taken as dark"},
+      {kDeviceTypeSetting, device != 0 ? "taken as the GPU" : "taken as the CPU"},
+      {kTempeTypeSetting, tempe == 1 ? "taken as Fahrenheit" : "taken as Celsius"},
+  };
+  for (const auto& check : checks) {
+    const std::string line =
+        SettingOutOfRangeLine(ToUtf8(check.name), ToUtf8(ReadSettingText(check.name).str()), check.takenAs);
+    if (!line.empty()) LogEvent(line);
+  }
 }
 
 FeedSettings CoolerFeed::CurrentSettings() const {
@@ -96,9 +115,21 @@ void CoolerFeed::RefreshDevices() {
   list.OpenAll();
   list.SetOpened(true);
   const int count = list.Count();
+  const std::vector<CoolerInfo> before = CoolersFound();
   std::vector<CoolerInfo> found;
-  for (int i = 0; i < count; ++i)
-    if (const HidDeviceRecord* record = list.Record(i)) found.push_back({record->path, record->releaseNumber});
+  for (int i = 0; i < count; ++i) {
+    const HidDeviceRecord* record = list.Record(i);
+    if (!record) continue;
+    CoolerInfo info{record->path, record->releaseNumber, -1};
+    // A cooler seen before keeps the version it gave; a new one is asked once.
+    const auto known = std::find_if(before.begin(), before.end(), [&](const CoolerInfo& c) { return c.path == info.path; });
+    if (known != before.end())
+      info.firmware = known->firmware;
+    else if (int version = 0; list.QueryFirmwareVersionAt(i, version))
+      info.firmware = version;
+    found.push_back(info);
+  }
+  ReportCoolers(before, found);
   {
     std::lock_guard<std::mutex> hold(labelLock_);
     coolers_ = std::move(found);
@@ -112,6 +143,20 @@ void CoolerFeed::RefreshDevices() {
   }
   SetDeviceLabelText(label);
   OpenDataMap();
+}
+
+void CoolerFeed::ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after) {
+  const auto seen = [](const std::vector<CoolerInfo>& coolers) {
+    std::vector<CoolerSeen> list;
+    for (const CoolerInfo& c : coolers) list.push_back({c.path, c.firmware});
+    return list;
+  };
+  if (!startReported_) {
+    startReported_ = true;
+    LogEvent(StartedLine(seen(after), CurrentSettings()));
+    return;
+  }
+  for (const std::string& line : CoolerChangeLines(seen(before), seen(after))) LogEvent(line);
 }
 
 bool CoolerFeed::OpenDataMap() {

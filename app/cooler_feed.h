@@ -85,6 +85,7 @@ class CoolerFeed : public CThreadBasic {
   struct CoolerInfo {
     std::string path;
     int32_t releaseNumber = 0;  // the USB release number the enumeration gave
+    int firmware = -1;          // the version the cooler answered when it was found; -1 none
   };
   std::vector<CoolerInfo> CoolersFound() const;
   std::string LastDigits() const;
@@ -103,7 +104,11 @@ class CoolerFeed : public CThreadBasic {
   int32_t watchdogCounter = 0;  // ticks of the watchdog so far
 
  private:
+  // Writes the start line after the first refresh, then a line per cooler plugged or unplugged.
+  void ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after);
+
   platform::SharedMemory dataMap_;  // the map's handle and raw view; written by the worker only
+  bool startReported_ = false;      // the start line was written; worker thread only
   mutable std::mutex labelLock_;  // guards the label and the status fields below
   CString deviceLabel_ = L"Device:";
   std::vector<CoolerInfo> coolers_;
