@@ -145,6 +145,12 @@ void CoolerFeed::RefreshDevices() {
   OpenDataMap();
 }
 
+void CoolerFeed::OnSystemSleep(bool sleeping) {
+  if (sleeping) return;
+  LogEvent("resumed from suspend: refreshing the coolers");
+  PostTask(TASK_REFRESH_DEVICES);
+}
+
 void CoolerFeed::ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after) {
   const auto seen = [](const std::vector<CoolerInfo>& coolers) {
     std::vector<CoolerSeen> list;

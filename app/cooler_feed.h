@@ -66,6 +66,10 @@ class CoolerFeed : public CThreadBasic {
   // clears devicePresent at once on their removal. Main thread.
   void OnDeviceChange(const platform::DEV_BROADCAST_DEVICEINTERFACE_W* header, UINT event);
 
+  // logind's announcement of a suspend (true) or a resume (false): after a resume the coolers
+  // may have been reset or replaced, so they are refreshed. Main thread.
+  void OnSystemSleep(bool sleeping);
+
   // Opens the view of the hardware data map if there is none yet; true when one exists.
   bool OpenDataMap();
 

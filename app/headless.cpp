@@ -19,6 +19,7 @@
 #include "platform/core/window_api.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
+#include "platform/system/logind_sleep.h"
 #include "platform/system/runtime_folder.h"
 #include "platform/system/settings_store.h"
 #include "platform/system/udev_hotplug.h"
@@ -83,6 +84,9 @@ int RunHeadless() {
   for (const GUID& guid : classes) registrations.push_back(platform::RegisterDeviceNotification(&forwarder, guid));
   platform::UdevHotplugSource hotplug;
   hotplug.Start();  // without udev there is no hot-plug; the start's refresh still finds coolers
+  // After a suspend the coolers may have been reset: logind's signal, on this loop.
+  platform::SleepWatch sleepWatch;
+  sleepWatch.Start([&feed](bool sleeping) { feed.OnSystemSleep(sleeping); });
 
   feed.StartWorker();
   feed.PostTask(TASK_CHECK_SOFTWARE_SILENT);
@@ -143,6 +147,7 @@ int RunHeadless() {
     workerEnded = workerEvent->done;
   }
   for (HDEVNOTIFY registration : registrations) platform::UnregisterDeviceNotification(registration);
+  sleepWatch.Stop();
   hotplug.Stop();
   control.Close();
   SweepServerProcesses(kServerExecutableName);

@@ -16,6 +16,7 @@
 #include "platform/core/descriptor_watch.h"
 #include "platform/core/window_api.h"
 #include "platform/system/control_channel.h"
+#include "platform/system/logind_sleep.h"
 #include "platform/system/resources.h"
 #include "platform/system/runtime_folder.h"
 #include "platform/system/udev_hotplug.h"
@@ -70,6 +71,11 @@ int RunWindowMode(bool hide) {
 
   platform::UdevHotplugSource hotplug;
   hotplug.Start();  // without udev there is no hot-plug; the start's refresh still finds coolers
+  // After a suspend the coolers may have been reset: logind's signal, on this loop.
+  platform::SleepWatch sleepWatch;
+  sleepWatch.Start([window](bool sleeping) {
+    if (window->GetSafeHwnd()) window->OnSystemSleep(sleeping);
+  });
 
   InstanceActions actions;
   actions.reloadSettings = [window] { window->ReloadSettings(); };
@@ -108,6 +114,7 @@ int RunWindowMode(bool hide) {
   }
   window->UnregisterDeviceNotifications();
   window->RemoveTrayIcon();
+  sleepWatch.Stop();
   hotplug.Stop();
   control.Close();
   SweepServerProcesses(kServerExecutableName);
