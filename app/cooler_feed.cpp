@@ -27,7 +27,7 @@ void CoolerFeed::LoadSettings() {
   const int32_t tempe = ReadSetting(kTempeTypeSetting);
   deviceType.store(device, std::memory_order_relaxed);
   tempeType.store(tempe, std::memory_order_relaxed);
-  // Values a hand-edited file may hold are used as the feed reads them, and said once per load.
+  // Values a hand-edited file may hold are used as the feed reads them, and said.
   const struct {
     const wchar_t* name;
     const char* takenAs;
@@ -36,10 +36,12 @@ void CoolerFeed::LoadSettings() {
       {kDeviceTypeSetting, device != 0 ? "taken as the GPU" : "taken as the CPU"},
       {kTempeTypeSetting, tempe == 1 ? "taken as Fahrenheit" : "taken as Celsius"},
   };
-  for (const auto& check : checks) {
+  for (size_t i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
     const std::string line =
-        SettingOutOfRangeLine(ToUtf8(check.name), ToUtf8(ReadSettingText(check.name).str()), check.takenAs);
-    if (!line.empty()) LogEvent(line);
+        SettingOutOfRangeLine(ToUtf8(checks[i].name), ToUtf8(ReadSettingText(checks[i].name).str()), checks[i].takenAs);
+    // Said when it appears, not again at every reload while it stays.
+    if (!line.empty() && line != settingLinesSaid_[i]) LogEvent(line);
+    settingLinesSaid_[i] = line;
   }
 }
 

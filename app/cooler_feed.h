@@ -113,6 +113,7 @@ class CoolerFeed : public CThreadBasic {
 
   platform::SharedMemory dataMap_;  // the map's handle and raw view; written by the worker only
   bool startReported_ = false;      // the start line was written; worker thread only
+  std::string settingLinesSaid_[3];  // the out-of-range line last said per setting; main thread
   mutable std::mutex labelLock_;  // guards the label and the status fields below
   CString deviceLabel_ = L"Device:";
   std::vector<CoolerInfo> coolers_;

@@ -91,7 +91,7 @@ TEST(FeedEventLines, DevicePathsAreEscapedAndCoolersMatchByPath) {
   EXPECT_EQ(app::StartedLine({}, gpuDark), "started: velmora-quillon 1.0.0.21; 0 coolers; sensor GPU, Celsius, display dark");
 }
 
-TEST_F(FeedEvents, StoredSettingsOutOfRangeAreSaidOncePerLoadWithTheirTextEscaped) {
+TEST_F(FeedEvents, StoredSettingsOutOfRangeAreSaidOnceWithTheirTextEscaped) {
   std::filesystem::create_directories(folder_.path() + "/Velmora Quillon");
   WriteText(folder_.path() + "/Velmora Quillon/settings", "led_switch=3\ndevice_type=1\ntempe_type=2\x1b]0;x\x07\n");
   app::CoolerFeed feed;
@@ -105,10 +105,20 @@ TEST_F(FeedEvents, StoredSettingsOutOfRangeAreSaidOncePerLoadWithTheirTextEscape
             std::string::npos)
       << lines[1];
 
+  testing::internal::CaptureStderr();
+  feed.LoadSettings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a reload with the same values says nothing again";
+
   WriteText(folder_.path() + "/Velmora Quillon/settings", "led_switch=2\ndevice_type=1\ntempe_type=1\n");
   testing::internal::CaptureStderr();
   feed.LoadSettings();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "valid values say nothing";
+
+  WriteText(folder_.path() + "/Velmora Quillon/settings", "led_switch=3\n");
+  testing::internal::CaptureStderr();
+  feed.LoadSettings();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("led_switch=\"3\""), std::string::npos)
+      << "said again when it comes back";
 }
 
 }  // namespace
