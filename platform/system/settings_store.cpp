@@ -138,13 +138,21 @@ bool WriteAllBytes(int fd, const std::string& data) {
 }
 
 // Holds an exclusive lock on the key's folder while a read-modify-write runs, so that two
-// processes writing different values do not lose one of them.
+// processes writing different values do not lose one of them. The wait is bounded: a writer
+// that was stopped (SIGSTOP) while it held the lock must not hold up everyone else for good.
 class FolderLock {
  public:
   explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
+    if (fd_ < 0) return;
+    for (int attempt = 0;; ++attempt) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || attempt >= kAttempts) break;
+      usleep(kPauseUs);
+    }
+    ReportSystemFailure("settings folder is held by another process; value not written: " + folder);
+    close(fd_);
+    fd_ = -1;
   }
   ~FolderLock() {
     if (fd_ >= 0) close(fd_);  // closing releases the lock
@@ -152,6 +160,8 @@ class FolderLock {
   int fd() const { return fd_; }
 
  private:
+  static constexpr int kAttempts = 200;  // with the pause below: two seconds
+  static constexpr useconds_t kPauseUs = 10000;
   int fd_;
 };
 

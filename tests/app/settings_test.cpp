@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -201,6 +204,24 @@ TEST_F(SettingsTest, TemporariesOfAKilledWriterAreSweptByTheNextWrite) {
   app::WriteSetting(L"tempe_type", L"1");
   EXPECT_FALSE(std::filesystem::exists(KeyFolder() + "/.settings.Ab12Cd"));
   EXPECT_TRUE(std::filesystem::exists(KeyFolder() + "/.settings.notes"));
+  EXPECT_EQ(ReadText(File()), "device_type=1\ntempe_type=1\n");
+}
+
+TEST_F(SettingsTest, AWriterThatHoldsTheLockForGoodDoesNotHoldUpTheNextOne) {
+  std::filesystem::create_directories(KeyFolder());
+  WriteText(File(), "device_type=1\n");
+  // As a writer stopped while it held the folder's lock.
+  const int held = open(KeyFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  platform::SettingsKey key;
+  ASSERT_EQ(key.Open(L"Velmora Quillon"), platform::ERROR_SUCCESS);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(key.SetValue(L"tempe_type", L"1"), platform::ERROR_ACCESS_DENIED);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("held by another process"), std::string::npos);
+  EXPECT_EQ(ReadText(File()), "device_type=1\n");
+  close(held);
+  EXPECT_EQ(key.SetValue(L"tempe_type", L"1"), platform::ERROR_SUCCESS);
   EXPECT_EQ(ReadText(File()), "device_type=1\ntempe_type=1\n");
 }
 

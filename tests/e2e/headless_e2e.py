@@ -283,6 +283,16 @@ def scenario_feed(run):
 
 
 def scenario_no_cooler(run):
+    # A runtime folder others can reach is refused: the program says so and ends, it never runs
+    # without its lock.
+    exposed = os.path.join(run.work, "exposed")
+    os.mkdir(exposed)
+    os.chmod(exposed, 0o755)
+    refused = subprocess.run([PROGRAM, "--headless"], env=dict(run.env, XDG_RUNTIME_DIR=exposed),
+                             capture_output=True, text=True, timeout=30)
+    if refused.returncode != 1 or "runtime folder refused" not in refused.stderr:
+        fail("a runtime folder open to others was used: %d %r" % (refused.returncode, refused.stderr))
+
     # SIGTERM as soon as the program has taken its signals (the first thing it does) ends it
     # with 0, wherever in its start it is.
     run.start()
