@@ -215,20 +215,23 @@ def scenario_feed(run):
         fail("--set led_switch=2 failed")
     count = run.wait_for_reports((0, 0, 0), [0, 1], after=count, timeout=5)
 
-    # --set while the program is stopped: each one stores the value and returns; once the
-    # program's queue is full they say that it does not answer instead of waiting for it.
+    # --set while the program is stopped: it stores the value and returns, and once the program's
+    # queue is full (filled here, as many --set would) it says that the program does not answer
+    # instead of waiting for it.
     run.process.send_signal(signal.SIGSTOP)
     try:
-        said = ""
-        for _ in range(40):
-            result = run.program("--set", "led_switch=1")
-            if result.returncode != 0:
-                fail("--set failed while the program was stopped: %d %r" % (result.returncode, result.stderr))
-            if "does not answer" in result.stderr:
-                said = result.stderr
-                break
-        if not said:
-            fail("--set never said that the stopped program does not answer")
+        filler = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        filler.connect(os.path.join(run.runtime, TITLE + ".socket"))
+        filler.setblocking(False)
+        try:
+            for _ in range(100000):
+                filler.send(b"reload-settings")
+        except BlockingIOError:
+            pass
+        filler.close()
+        result = run.program("--set", "led_switch=1")
+        if result.returncode != 0 or "does not answer" not in result.stderr:
+            fail("--set with the program stopped: %d %r" % (result.returncode, result.stderr))
     finally:
         run.process.send_signal(signal.SIGCONT)
     count = run.wait_for_reports((0, 4, 5), [0, 1], after=count, timeout=5)
