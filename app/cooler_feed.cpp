@@ -53,6 +53,8 @@ FeedSettings CoolerFeed::CurrentSettings() const {
   return settings;
 }
 
+bool CoolerFeed::HasWork() { return devicePresent.load() || HasTask(); }
+
 void CoolerFeed::Run() {
   int32_t code = 0;
   if (TakeTask(&code)) {
@@ -85,8 +87,6 @@ void CoolerFeed::Run() {
   }
   if (devicePresent.load()) FeedStep();
 }
-
-bool CoolerFeed::HasWork() { return devicePresent.load() || HasTask(); }
 
 bool CoolerFeed::SendFeedReport() {
   unsigned char report[kDisplayReportSize];
@@ -145,26 +145,6 @@ void CoolerFeed::RefreshDevices() {
   }
   SetDeviceLabelText(label);
   OpenDataMap();
-}
-
-void CoolerFeed::OnSystemSleep(bool sleeping) {
-  if (sleeping) return;
-  LogEvent("resumed from suspend: refreshing the coolers");
-  PostTask(TASK_REFRESH_DEVICES);
-}
-
-void CoolerFeed::ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after) {
-  const auto seen = [](const std::vector<CoolerInfo>& coolers) {
-    std::vector<CoolerSeen> list;
-    for (const CoolerInfo& c : coolers) list.push_back({c.path, c.firmware});
-    return list;
-  };
-  if (!startReported_) {
-    startReported_ = true;
-    LogEvent(StartedLine(seen(after), CurrentSettings()));
-    return;
-  }
-  for (const std::string& line : CoolerChangeLines(seen(before), seen(after))) LogEvent(line);
 }
 
 bool CoolerFeed::OpenDataMap() {
@@ -237,6 +217,26 @@ int CoolerFeed::LastFirmwareVersion() const {
 }
 
 bool CoolerFeed::ProbeDisplayCollection(const CString& path) { return IsDisplayCollection(path); }
+
+void CoolerFeed::OnSystemSleep(bool sleeping) {
+  if (sleeping) return;
+  LogEvent("resumed from suspend: refreshing the coolers");
+  PostTask(TASK_REFRESH_DEVICES);
+}
+
+void CoolerFeed::ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after) {
+  const auto seen = [](const std::vector<CoolerInfo>& coolers) {
+    std::vector<CoolerSeen> list;
+    for (const CoolerInfo& c : coolers) list.push_back({c.path, c.firmware});
+    return list;
+  };
+  if (!startReported_) {
+    startReported_ = true;
+    LogEvent(StartedLine(seen(after), CurrentSettings()));
+    return;
+  }
+  for (const std::string& line : CoolerChangeLines(seen(before), seen(after))) LogEvent(line);
+}
 
 bool IsDisplayCollection(const CString& path) {
   CString node = path;

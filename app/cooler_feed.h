@@ -66,10 +66,6 @@ class CoolerFeed : public CThreadBasic {
   // clears devicePresent at once on their removal. Main thread.
   void OnDeviceChange(const platform::DEV_BROADCAST_DEVICEINTERFACE_W* header, UINT event);
 
-  // logind's announcement of a suspend (true) or a resume (false): after a resume the coolers
-  // may have been reset or replaced, so they are refreshed. Main thread.
-  void OnSystemSleep(bool sleeping);
-
   // Opens the view of the hardware data map if there is none yet; true when one exists.
   bool OpenDataMap();
 
@@ -99,6 +95,10 @@ class CoolerFeed : public CThreadBasic {
   // Whether `path` (a device-interface name, up to '#') is a display collection.
   virtual bool ProbeDisplayCollection(const CString& path);
 
+  // logind's announcement of a suspend (true) or a resume (false): after a resume the coolers
+  // may have been reset or replaced, so they are refreshed. Main thread.
+  void OnSystemSleep(bool sleeping);
+
   std::atomic<int32_t> ledSwitch{1};
   std::atomic<int32_t> deviceType{0};
   std::atomic<int32_t> tempeType{0};
@@ -108,17 +108,17 @@ class CoolerFeed : public CThreadBasic {
   int32_t watchdogCounter = 0;  // ticks of the watchdog so far
 
  private:
-  // Writes the start line after the first refresh, then a line per cooler plugged or unplugged.
-  void ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after);
-
   platform::SharedMemory dataMap_;  // the map's handle and raw view; written by the worker only
-  bool startReported_ = false;      // the start line was written; worker thread only
-  std::string settingLinesSaid_[3];  // the out-of-range line last said per setting; main thread
   mutable std::mutex labelLock_;  // guards the label and the status fields below
   CString deviceLabel_ = L"Device:";
   std::vector<CoolerInfo> coolers_;
   std::string lastDigits_;
   int firmwareVersion_ = -1;
+
+  // Writes the start line after the first refresh, then a line per cooler plugged or unplugged.
+  void ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after);
+  bool startReported_ = false;       // the start line was written; worker thread only
+  std::string settingLinesSaid_[3];  // the out-of-range line last said per setting; main thread
 };
 
 // Whether the device-interface name `path` leads to a HID collection with the display's usage
