@@ -5,6 +5,7 @@
 
 #include "app/app_identity.h"
 #include "app/event_log.h"
+#include "app/feed_events.h"
 #include "app/hid_device_list.h"
 #include "app/monitor_server.h"
 #include "app/settings_store.h"
@@ -22,8 +23,26 @@ void CoolerFeed::LoadSettings() {
     led = 1;
   }
   ledSwitch.store(led, std::memory_order_relaxed);
-  deviceType.store(ReadSetting(kDeviceTypeSetting), std::memory_order_relaxed);
-  tempeType.store(ReadSetting(kTempeTypeSetting), std::memory_order_relaxed);
+  const int32_t device = ReadSetting(kDeviceTypeSetting);
+  const int32_t tempe = ReadSetting(kTempeTypeSetting);
+  deviceType.store(device, std::memory_order_relaxed);
+  tempeType.store(tempe, std::memory_order_relaxed);
+  // Values a hand-edited file may hold are used as the feed reads them, and said.
+  const struct {
+    const wchar_t* name;
+    const char* takenAs;
+  } checks[] = {
+      {kLedSwitchSetting, led == 1 ? "taken as lit" : "taken as dark"},
+      {kDeviceTypeSetting, device != 0 ? "taken as the GPU" : "taken as the CPU"},
+      {kTempeTypeSetting, tempe == 1 ? "taken as Fahrenheit" : "taken as Celsius"},
+  };
+  for (size_t i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
+    const std::string line =
+        SettingOutOfRangeLine(ToUtf8(checks[i].name), ToUtf8(ReadSettingText(checks[i].name).str()), checks[i].takenAs);
+    // Said when it appears, not again at every reload while it stays.
+    if (!line.empty() && line != settingLinesSaid_[i]) LogEvent(line);
+    settingLinesSaid_[i] = line;
+  }
 }
 
 FeedSettings CoolerFeed::CurrentSettings() const {
@@ -33,6 +52,8 @@ FeedSettings CoolerFeed::CurrentSettings() const {
   settings.tempeType = tempeType.load(std::memory_order_relaxed);
   return settings;
 }
+
+bool CoolerFeed::HasWork() { return devicePresent.load() || HasTask(); }
 
 void CoolerFeed::Run() {
   int32_t code = 0;
@@ -96,9 +117,21 @@ void CoolerFeed::RefreshDevices() {
   list.OpenAll();
   list.SetOpened(true);
   const int count = list.Count();
+  const std::vector<CoolerInfo> before = CoolersFound();
   std::vector<CoolerInfo> found;
-  for (int i = 0; i < count; ++i)
-    if (const HidDeviceRecord* record = list.Record(i)) found.push_back({record->path, record->releaseNumber});
+  for (int i = 0; i < count; ++i) {
+    const HidDeviceRecord* record = list.Record(i);
+    if (!record) continue;
+    CoolerInfo info{record->path, record->releaseNumber, -1};
+    // A cooler seen before keeps the version it gave; a new one is asked once.
+    const auto known = std::find_if(before.begin(), before.end(), [&](const CoolerInfo& c) { return c.path == info.path; });
+    if (known != before.end())
+      info.firmware = known->firmware;
+    else if (int version = 0; list.QueryFirmwareVersionAt(i, version))
+      info.firmware = version;
+    found.push_back(info);
+  }
+  ReportCoolers(before, found);
   {
     std::lock_guard<std::mutex> hold(labelLock_);
     coolers_ = std::move(found);
@@ -237,6 +270,26 @@ int CoolerFeed::LastFirmwareVersion() const {
 }
 
 bool CoolerFeed::ProbeDisplayCollection(const CString& path) { return IsDisplayCollection(path); }
+
+void CoolerFeed::OnSystemSleep(bool sleeping) {
+  if (sleeping) return;
+  LogEvent("resumed from suspend: refreshing the coolers");
+  PostTask(TASK_REFRESH_DEVICES);
+}
+
+void CoolerFeed::ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after) {
+  const auto seen = [](const std::vector<CoolerInfo>& coolers) {
+    std::vector<CoolerSeen> list;
+    for (const CoolerInfo& c : coolers) list.push_back({c.path, c.firmware});
+    return list;
+  };
+  if (!startReported_) {
+    startReported_ = true;
+    LogEvent(StartedLine(seen(after), CurrentSettings()));
+    return;
+  }
+  for (const std::string& line : CoolerChangeLines(seen(before), seen(after))) LogEvent(line);
+}
 
 bool IsDisplayCollection(const CString& path) {
   CString node = path;

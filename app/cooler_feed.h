@@ -52,6 +52,8 @@ class CoolerFeed : public CThreadBasic {
 
   // One step of the worker: one task, or one feed step while a cooler is present, or nothing.
   void Run() override;
+  // A code is queued or a cooler is present; otherwise the worker sleeps until a code arrives.
+  bool HasWork() override;
 
   // One feed step: SendFeedReport, then the feed's pause (cut short by StopWorker).
   void FeedStep();
@@ -105,6 +107,7 @@ class CoolerFeed : public CThreadBasic {
   struct CoolerInfo {
     std::string path;
     int32_t releaseNumber = 0;  // the USB release number the enumeration gave
+    int firmware = -1;          // the version the cooler answered when it was found; -1 none
   };
   std::vector<CoolerInfo> CoolersFound() const;
   std::string LastDigits() const;
@@ -113,6 +116,10 @@ class CoolerFeed : public CThreadBasic {
 
   // Whether `path` (a device-interface name, up to '#') is a display collection.
   virtual bool ProbeDisplayCollection(const CString& path);
+
+  // logind's announcement of a suspend (true) or a resume (false): after a resume the coolers
+  // may have been reset or replaced, so they are refreshed. Main thread.
+  void OnSystemSleep(bool sleeping);
 
   std::atomic<int32_t> ledSwitch{1};
   std::atomic<int32_t> deviceType{0};
@@ -138,6 +145,11 @@ class CoolerFeed : public CThreadBasic {
   std::vector<CoolerInfo> coolers_;
   std::string lastDigits_;
   int firmwareVersion_ = -1;
+
+  // Writes the start line after the first refresh, then a line per cooler plugged or unplugged.
+  void ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after);
+  bool startReported_ = false;       // the start line was written; worker thread only
+  std::string settingLinesSaid_[3];  // the out-of-range line last said per setting; main thread
 };
 
 // Whether the device-interface name `path` leads to a HID collection with the display's usage

@@ -19,6 +19,7 @@
 #include "platform/core/window_api.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
+#include "platform/system/logind_sleep.h"
 #include "platform/system/runtime_folder.h"
 #include "platform/system/settings_store.h"
 #include "platform/system/udev_hotplug.h"
@@ -51,8 +52,9 @@ int RunHeadless() {
       std::fprintf(stderr, "velmora-quillon: already running for this user\n");
       return 0;
     case platform::InstanceLock::Outcome::kUnavailable:
-      ReportSystemFailure("single-instance lock unavailable; running without it");
-      break;
+      // Running without it could mean two instances feeding the same coolers.
+      ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+      return 1;
     case platform::InstanceLock::Outcome::kAcquired:
       break;
   }
@@ -82,6 +84,9 @@ int RunHeadless() {
   for (const GUID& guid : classes) registrations.push_back(platform::RegisterDeviceNotification(&forwarder, guid));
   platform::UdevHotplugSource hotplug;
   hotplug.Start();  // without udev there is no hot-plug; the start's refresh still finds coolers
+  // After a suspend the coolers may have been reset: logind's signal, on this loop.
+  platform::SleepWatch sleepWatch;
+  sleepWatch.Start([&feed](bool sleeping) { feed.OnSystemSleep(sleeping); });
 
   feed.StartWorker();
   feed.PostTask(TASK_CHECK_SOFTWARE_SILENT);
@@ -142,6 +147,7 @@ int RunHeadless() {
     workerEnded = workerEvent->done;
   }
   for (HDEVNOTIFY registration : registrations) platform::UnregisterDeviceNotification(registration);
+  sleepWatch.Stop();
   hotplug.Stop();
   control.Close();
   SweepServerProcesses(kServerExecutableName);
@@ -164,9 +170,18 @@ int StoreSettingFromCommandLine(const std::string& name, const std::string& valu
                  key.isOpen() ? key.filePath().c_str() : platform::UserConfigFolder().c_str(), static_cast<long>(stored));
     return 1;
   }
-  // A running instance takes it at once; without one it is read at the next start.
+  // A running instance takes it at once; without one it is read at the next start. A stopped or
+  // hanging instance does not hold this command up: it takes the value at its next reload.
   const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
-  if (!runtime.empty()) platform::ControlChannel::Send(ControlSocketPath(runtime), kReloadSettingsCommand);
+  if (runtime.empty()) {
+    std::fprintf(stderr, "velmora-quillon: the setting is stored; a running instance takes it when it re-reads its settings\n");
+    return 0;
+  }
+  if (platform::ControlChannel::Deliver(ControlSocketPath(runtime), kReloadSettingsCommand) ==
+      platform::ControlChannel::Delivery::kNotTaken)
+    std::fprintf(stderr,
+                 "velmora-quillon: the setting is stored, but the running instance does not answer (is it stopped?); "
+                 "it takes the setting when it re-reads its settings (SIGHUP or its next start)\n");
   return 0;
 }
 

@@ -8,7 +8,8 @@
 namespace app {
 
 // Runs until SIGTERM or SIGINT (or command 100); returns the process's exit code: 0 after a
-// normal end and when another instance already runs, 1 when the runtime folder is refused.
+// normal end and when another instance already runs, 1 when the runtime folder is refused or the
+// single-instance lock cannot be taken (it never runs without it).
 int RunHeadless();
 
 // Stores one setting given on the command line and tells a running instance to take it.

@@ -121,9 +121,11 @@ bool CHidDeviceList::WriteAll(const unsigned char* report) {
   return true;
 }
 
-bool CHidDeviceList::QueryFirmwareVersion(int& version) {
-  if (!opened_ || records_.empty() || !records_.front()->device) return false;
-  hid_device* device = records_.front()->device;
+bool CHidDeviceList::QueryFirmwareVersion(int& version) { return QueryFirmwareVersionAt(0, version); }
+
+bool CHidDeviceList::QueryFirmwareVersionAt(int i, int& version) {
+  if (!opened_ || i < 0 || i >= Count() || !records_[static_cast<size_t>(i)]->device) return false;
+  hid_device* device = records_[static_cast<size_t>(i)]->device;
 
   unsigned char request[kDisplayReportBytes] = {};
   request[0] = kReportId;

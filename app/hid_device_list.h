@@ -65,6 +65,8 @@ class CHidDeviceList {
   // to feature report 7). False when nothing is open, the request cannot be sent, or no answer
   // could be read.
   bool QueryFirmwareVersion(int& version);
+  // The same question to the open collection at position i.
+  bool QueryFirmwareVersionAt(int i, int& version);
 
  private:
   CHidDeviceList();

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 
 #include "app/app_identity.h"
+#include "app/event_log.h"
 #include "platform/base/report.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
@@ -31,12 +33,36 @@ std::string ControlSocketPath(const std::string& runtimeFolder) {
   return runtimeFolder + "/" + TitleUtf8() + ".socket";
 }
 
-int TakeStopSignals() {
+namespace {
+
+sigset_t StopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGHUP);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+}  // namespace
+
+void BlockStopSignals() {
+  const sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void UnblockStopSignals() {
+  const sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+bool TestHooksEnabled() {
+  const char* value = std::getenv("VQ_TEST_HOOKS");
+  return value && std::string(value) == "1";
+}
+
+int TakeStopSignals() {
+  const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
   const int signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -86,17 +112,18 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
     const std::string folder = runtimeFolder + "/";
     if (reply.rfind(folder, 0) != 0 || reply.find("/..") != std::string::npos ||
         reply.find('/', folder.size()) != std::string::npos) {
-      ReportSystemFailure("status reply path refused: " + reply.substr(0, 80));
+      ReportSystemFailure("status reply path refused: " + EscapeOutsideText(reply, 80));
       return;
     }
-    platform::ControlChannel::Send(reply, StatusText(feed));
+    // Never waits: the loop must not stall on a client that does not read its answer.
+    platform::ControlChannel::Deliver(reply, StatusText(feed), 0);
     return;
   }
   std::istringstream words(command);
   std::string verb, kind, interfaceClass, name;
   words >> verb >> kind >> interfaceClass;
   std::getline(words >> std::ws, name);
-  if (verb == kTestDeviceChangeCommand && (kind == "arrival" || kind == "removal") &&
+  if (verb == kTestDeviceChangeCommand && TestHooksEnabled() && (kind == "arrival" || kind == "removal") &&
       (interfaceClass == "hid" || interfaceClass == "usb")) {
     const UINT event = kind == "arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
     const GUID& guid =
@@ -104,7 +131,7 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
     platform::ReportDeviceChange(event, platform::MakeDeviceInterfaceRecord(guid, FromUtf8(name).c_str()));
     return;
   }
-  ReportSystemFailure("unknown control command ignored: " + command.substr(0, 80));
+  ReportSystemFailure("unknown control command ignored: " + EscapeOutsideText(command, 80));
 }
 
 int QueryStatus() {

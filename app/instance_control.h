@@ -15,10 +15,20 @@ constexpr const char* kRuntimeFallbackName = "velmora-quillon";
 std::string InstanceLockPath(const std::string& runtimeFolder);
 std::string ControlSocketPath(const std::string& runtimeFolder);
 
-// Blocks SIGHUP, SIGTERM and SIGINT for this thread and every thread it starts (so call it
-// before any thread exists), ignores SIGPIPE, and returns a non-blocking signalfd that the
-// message loop watches for the three; -1 (reported) when none could be made.
+// Blocks SIGHUP, SIGTERM and SIGINT for this thread and every thread it starts. The first thing
+// main does: a signal that arrives while the program starts stays pending for the loop instead
+// of ending the process by its default action.
+void BlockStopSignals();
+// Undoes BlockStopSignals, for the commands that end at once and have no loop.
+void UnblockStopSignals();
+// Blocks the three signals (so call it before any thread exists), ignores SIGPIPE, and returns
+// a non-blocking signalfd that the message loop watches for them; signals that arrived since
+// BlockStopSignals are read from it. -1 (reported) when none could be made.
 int TakeStopSignals();
+
+// Whether the test commands are accepted on the control socket: only when the environment
+// variable VQ_TEST_HOOKS is "1" (the tests set it), since they open any path they are given.
+bool TestHooksEnabled();
 
 // Control commands a running instance accepts on its socket.
 constexpr const char* kReloadSettingsCommand = "reload-settings";
@@ -29,8 +39,8 @@ constexpr const char* kShowCommand = "show";
 // "status REPLY-SOCKET": the status text goes back as one datagram to REPLY-SOCKET, which must
 // lie in the runtime folder.
 constexpr const char* kStatusCommand = "status";
-// For developers and tests: "test-device-change arrival|removal hid|usb INTERFACE-NAME" reports
-// the change through the same entry point the udev monitor uses.
+// For tests, and only while TestHooksEnabled(): "test-device-change arrival|removal hid|usb
+// INTERFACE-NAME" reports the change through the same entry point the udev monitor uses.
 constexpr const char* kTestDeviceChangeCommand = "test-device-change";
 
 // What a mode does with the commands that differ between the modes.

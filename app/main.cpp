@@ -11,8 +11,13 @@
 #include "app/window_mode.h"
 
 int main(int argc, char** argv) {
+  // Before anything else: a SIGTERM while the program starts (a service stopped at once) waits
+  // for the loop, which ends cleanly with 0, instead of killing the process half-started.
+  app::BlockStopSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const app::CommandLine line = app::ParseCommandLine(args);
+  // The commands without a loop keep the default actions.
+  if (line.mode != app::ProgramMode::kHeadless && line.mode != app::ProgramMode::kWindow) app::UnblockStopSignals();
   switch (line.mode) {
     case app::ProgramMode::kHeadless:
       return app::RunHeadless();

@@ -27,29 +27,41 @@ void CThreadBasic::StartWorker() {
   loopMode = 1;
   startTick = TickCount();
   doneEvent = std::make_shared<WorkerEvent>();
-  const uint32_t generation = ++generation_;
   running.store(1);
   try {
-    std::thread(ThreadProcedure, this, doneEvent, generation).detach();
+    std::thread(ThreadProcedure, this, doneEvent).detach();
   } catch (const std::system_error&) {
     // As with a thread that could not be created: running stays 1, the queue is never served.
   }
 }
 
 void CThreadBasic::PostTask(int32_t code) {
-  std::lock_guard<std::mutex> hold(taskLock);
-  taskQueue.push_back(code);
+  {
+    std::lock_guard<std::mutex> hold(taskLock);
+    taskQueue.push_back(code);
+  }
+  WakeWorker();
 }
 
-void CThreadBasic::StopWorker() {
-  if (running.load() == 0) return;
+void CThreadBasic::WakeWorker() {
+  // Taken after the change is visible: an idle thread either tests HasWork after this lock is
+  // released, or is already waiting and gets the signal.
+  if (const std::shared_ptr<WorkerEvent> event = doneEvent) {
+    std::lock_guard<std::mutex> hold(event->lock);
+    event->changed.notify_all();
+  }
+}
+
+bool CThreadBasic::StopWorker() {
+  if (running.load() == 0) return true;
   std::shared_ptr<WorkerEvent> event = std::move(doneEvent);
   doneEvent.reset();
   running.store(0);
-  if (!event) return;
+  if (!event) return true;
   std::unique_lock<std::mutex> hold(event->lock);
+  event->stopRequested = true;
   event->changed.notify_all();  // wakes a pause; notified under the lock so no wake is lost
-  event->changed.wait_for(hold, std::chrono::milliseconds(1000), [&] { return event->done; });
+  return event->changed.wait_for(hold, std::chrono::milliseconds(1000), [&] { return event->done; });
 }
 
 bool CThreadBasic::TakeTask(int32_t* code) {
@@ -60,6 +72,11 @@ bool CThreadBasic::TakeTask(int32_t* code) {
   return true;
 }
 
+bool CThreadBasic::HasTask() {
+  std::lock_guard<std::mutex> hold(taskLock);
+  return !taskQueue.empty();
+}
+
 bool CThreadBasic::Pause(uint32_t ms) {
   WorkerEvent* event = currentWorkerEvent;
   if (!event) {
@@ -67,21 +84,30 @@ bool CThreadBasic::Pause(uint32_t ms) {
     return running.load() != 0;
   }
   std::unique_lock<std::mutex> hold(event->lock);
-  return !event->changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return running.load() == 0; });
+  return !event->changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return event->stopRequested; });
 }
 
-uint32_t CThreadBasic::ThreadProcedure(CThreadBasic* worker, std::shared_ptr<WorkerEvent> event, uint32_t generation) {
+uint32_t CThreadBasic::ThreadProcedure(CThreadBasic* worker, std::shared_ptr<WorkerEvent> event) {
   currentWorkerEvent = event.get();
+  // Read now: once a stop is asked the owner may be destroyed at any moment after the running
+  // task returns, so from then on only the shared event is touched.
+  const uint32_t status = worker->startTick;
   if (worker->loopMode == 0) {
     worker->Run();
   } else {
-    while (worker->running.load() != 0 && worker->generation_.load() == generation) {
+    const auto interval = std::chrono::milliseconds(worker->intervalMs);
+    std::unique_lock<std::mutex> hold(event->lock);
+    while (!event->stopRequested) {
+      hold.unlock();
       worker->Run();
-      worker->Pause(worker->intervalMs);
+      hold.lock();
+      if (event->stopRequested) break;
+      // A turn with work pauses for the interval; an idle worker sleeps until work is posted.
+      // HasWork is asked under the event's lock, which PostTask takes after queueing.
+      if (event->changed.wait_for(hold, interval, [&] { return event->stopRequested; })) break;
+      event->changed.wait(hold, [&] { return event->stopRequested || worker->HasWork(); });
     }
   }
-  // The object may be gone once done is seen, so its fields are read before.
-  const uint32_t status = worker->startTick;
   {
     std::lock_guard<std::mutex> hold(event->lock);
     event->done = true;

@@ -8,11 +8,13 @@
 #include <memory>
 #include <mutex>
 
-// The worker's end signal and its wake-up. Owned jointly by the thread and the worker object, so
-// that a StopWorker that gave up waiting leaves the thread a valid event to set when it ends.
+// What the worker thread and its owner share. Owned jointly by the thread and the worker object,
+// so that a StopWorker that gave up waiting leaves the thread a valid event to set when it ends,
+// and the thread learns of the stop here, without going back to an owner that may be gone.
 struct WorkerEvent {
   std::mutex lock;
-  std::condition_variable changed;  // signalled when the thread ends and when a stop is asked
+  std::condition_variable changed;  // signalled when the thread ends, a stop is asked or work is posted
+  bool stopRequested = false;       // set by StopWorker; the thread ends at its next turn
   bool done = false;  // set by the thread as its very last action (manual reset, never reset)
 };
 
@@ -25,13 +27,21 @@ class CThreadBasic {
 
   // Starts the thread unless it runs already: intervalMs 16, loop mode on.
   void StartWorker();
-  // Appends a task code at the back of the queue; never blocks longer than the queue's lock.
+  // Appends a task code at the back of the queue and wakes an idle worker; never blocks longer
+  // than the queue's lock and the event's lock.
   void PostTask(int32_t code);
   // Asks the thread to stop and waits for it for at most 1000 ms. A pause of the worker (the
-  // loop's interval, the feed's second) ends at once; a running task is not interrupted.
-  void StopWorker();
+  // loop's interval, the feed's second) ends at once; a running task is not interrupted. Returns
+  // whether the thread has ended (true when none was running). After a false return the thread
+  // no longer reads or writes this object once its running task returns, but the task itself
+  // still uses it: the object must outlive that task.
+  bool StopWorker();
   // One step of the worker, on the worker thread.
   virtual void Run() = 0;
+  // Whether Run has anything to do now. The loop calls it on the worker thread after each Run:
+  // while it is false the thread sleeps until PostTask, WakeWorker or StopWorker. The default
+  // keeps calling Run every intervalMs milliseconds.
+  virtual bool HasWork() { return true; }
 
   std::shared_ptr<WorkerEvent> doneEvent;  // null when no worker was started or after StopWorker
   std::atomic<int32_t> running{0};         // 1 while the thread is to keep turning
@@ -44,16 +54,16 @@ class CThreadBasic {
  protected:
   // Removes the code at the front of the queue; false when the queue is empty.
   bool TakeTask(int32_t* code);
+  // Whether the queue holds a code.
+  bool HasTask();
   // Sleeps `ms` milliseconds; on the worker thread the sleep ends early when StopWorker asks the
   // thread to stop. Returns whether the worker is still to keep running.
   bool Pause(uint32_t ms);
+  // Makes an idle worker ask HasWork again (for work that arrives without a task code).
+  void WakeWorker();
 
  private:
-  static uint32_t ThreadProcedure(CThreadBasic* worker, std::shared_ptr<WorkerEvent> event, uint32_t generation);
-
-  // Counts the starts, so that a thread that outlived a StopWorker which gave up waiting ends
-  // instead of turning alongside the thread of a later StartWorker.
-  std::atomic<uint32_t> generation_{0};
+  static uint32_t ThreadProcedure(CThreadBasic* worker, std::shared_ptr<WorkerEvent> event);
 };
 
 // Milliseconds of a monotonic clock, cut to 32 bits as the system tick count is.

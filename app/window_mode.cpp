@@ -16,6 +16,7 @@
 #include "platform/core/descriptor_watch.h"
 #include "platform/core/window_api.h"
 #include "platform/system/control_channel.h"
+#include "platform/system/logind_sleep.h"
 #include "platform/system/resources.h"
 #include "platform/system/runtime_folder.h"
 #include "platform/system/udev_hotplug.h"
@@ -35,8 +36,9 @@ int RunWindowMode(bool hide) {
       platform::ControlChannel::Send(ControlSocketPath(runtime), kShowCommand);
       return 0;
     case platform::InstanceLock::Outcome::kUnavailable:
-      ReportSystemFailure("single-instance lock unavailable; running without it");
-      break;
+      // Running without it could mean two instances feeding the same coolers.
+      ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+      return 1;
     case platform::InstanceLock::Outcome::kAcquired:
       break;
   }
@@ -57,8 +59,8 @@ int RunWindowMode(bool hide) {
   DeviceMainDlg* window = new DeviceMainDlg;
   if (!window->CreateMain()) {
     ReportSystemFailure("the main window could not be created");
-    window->StopWorker();
-    delete window;
+    // A worker still inside a task keeps using the window object: left alive, as at the end.
+    if (window->StopWorker()) delete window;
     Zelvo::Manager::UnInitGdiplus();
     if (signalFd >= 0) close(signalFd);
     return 1;
@@ -69,6 +71,11 @@ int RunWindowMode(bool hide) {
 
   platform::UdevHotplugSource hotplug;
   hotplug.Start();  // without udev there is no hot-plug; the start's refresh still finds coolers
+  // After a suspend the coolers may have been reset: logind's signal, on this loop.
+  platform::SleepWatch sleepWatch;
+  sleepWatch.Start([window](bool sleeping) {
+    if (window->GetSafeHwnd()) window->OnSystemSleep(sleeping);
+  });
 
   InstanceActions actions;
   actions.reloadSettings = [window] { window->ReloadSettings(); };
@@ -107,6 +114,7 @@ int RunWindowMode(bool hide) {
   }
   window->UnregisterDeviceNotifications();
   window->RemoveTrayIcon();
+  sleepWatch.Stop();
   hotplug.Stop();
   control.Close();
   SweepServerProcesses(kServerExecutableName);

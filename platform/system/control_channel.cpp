@@ -1,10 +1,13 @@
 #include "platform/system/control_channel.h"
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
@@ -28,7 +31,10 @@ bool ControlChannel::Listen(const std::string& path) {
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   unlink(path.c_str());
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  // The socket file takes the socket's own mode when it is bound, so it never exists with
+  // access for others, whatever the umask.
+  fchmod(fd, 0600);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || chmod(path.c_str(), 0600) != 0) {
     close(fd);
     return false;
   }
@@ -58,14 +64,42 @@ bool ControlChannel::Receive(std::string* command) {
   }
 }
 
-bool ControlChannel::Send(const std::string& path, const std::string& command) {
+ControlChannel::Delivery ControlChannel::Deliver(const std::string& path, const std::string& command, int waitMs) {
   sockaddr_un address;
-  if (!MakeAddress(path, &address) || command.size() > kMaxCommand) return false;
-  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const ssize_t n = sendto(fd, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (!MakeAddress(path, &address) || command.size() > kMaxCommand) return Delivery::kNobodyListens;
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Delivery::kNobodyListens;
+  // Connected, so that poll() tells when the listener's queue has room again.
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return Delivery::kNobodyListens;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  Delivery result = Delivery::kNotTaken;
+  for (;;) {
+    const ssize_t n = send(fd, command.data(), command.size(), MSG_NOSIGNAL);
+    if (n == static_cast<ssize_t>(command.size())) {
+      result = Delivery::kDelivered;
+      break;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ECONNREFUSED || errno == ENOENT)) {
+      result = Delivery::kNobodyListens;
+      break;
+    }
+    if (n >= 0 || errno != EAGAIN) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd ready{fd, POLLOUT, 0};
+    if (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+  }
   close(fd);
-  return n == static_cast<ssize_t>(command.size());
+  return result;
+}
+
+bool ControlChannel::Send(const std::string& path, const std::string& command) {
+  return Deliver(path, command) == Delivery::kDelivered;
 }
 
 }  // namespace platform

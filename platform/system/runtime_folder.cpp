@@ -12,9 +12,26 @@
 
 namespace platform {
 
+namespace {
+
+bool IsPrivateFolder(const struct stat& info) {
+  return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
 std::string UserRuntimeFolder(const std::string& fallbackName) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') return runtime;
+  if (runtime && runtime[0] == '/') {
+    // The session manager's folder may be reached through a link; what it leads to is checked.
+    struct stat info {};
+    if (stat(runtime, &info) != 0 || !IsPrivateFolder(info)) {
+      ReportSystemFailure(std::string("runtime folder refused (XDG_RUNTIME_DIR is not a private folder of this user): ") +
+                          runtime);
+      return std::string();
+    }
+    return runtime;
+  }
 
   const std::string folder = "/tmp/" + fallbackName + "-" + std::to_string(getuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -22,8 +39,7 @@ std::string UserRuntimeFolder(const std::string& fallbackName) {
     return std::string();
   }
   struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0) {
+  if (lstat(folder.c_str(), &info) != 0 || !IsPrivateFolder(info)) {
     ReportSystemFailure("runtime folder refused (not a private folder of this user): " + folder);
     return std::string();
   }

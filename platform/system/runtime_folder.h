@@ -6,9 +6,10 @@
 namespace platform {
 
 // $XDG_RUNTIME_DIR when it is set to an absolute path, else the private folder
-// "/tmp/<fallbackName>-<uid>", created with mode 0700. A fallback folder that is not a real
-// folder owned by this user with no access for others is refused (someone else may have placed
-// it there to catch our sockets): empty result, reported on standard error.
+// "/tmp/<fallbackName>-<uid>", created with mode 0700. Either folder is refused unless it is a
+// folder owned by this user with no access for others (the fallback must not even be a link):
+// someone else could have placed it to catch our sockets. A refusal gives an empty result and
+// is reported on standard error.
 std::string UserRuntimeFolder(const std::string& fallbackName);
 
 // A lock that only one process of a user holds at a time (a named mutex on Windows).

@@ -1,16 +1,19 @@
 #include "platform/system/settings_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
+#include "platform/base/process_state.h"
 #include "platform/base/report.h"
 
 namespace platform {
@@ -42,14 +45,85 @@ bool MakeFolders(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Reports a refused settings file once for as long as it stays the same.
+void ReportRefusedFile(const std::string& file, const struct stat& info, const std::string& why) {
+  const std::string identity = file + "\n" + why + "\n" + std::to_string(info.st_size) + "\n" +
+                               std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+  SystemState& state = State().system;
+  {
+    std::lock_guard<std::mutex> hold(state.settingsReportLock);
+    if (state.lastRefusedSettingsFile == identity) return;
+    state.lastRefusedSettingsFile = identity;
+  }
+  ReportSystemFailure("settings file refused (" + why + "): " + file);
+}
+
+// Reads the lines of `file`; true with no lines when it does not exist. Never waits: the file is
+// opened without blocking and read only when it is a regular file of a bounded size.
 bool ReadLines(const std::string& file, std::vector<std::string>* lines) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;  // no file yet: no values
   struct stat info {};
-  if (stat(file.c_str(), &info) != 0) return errno == ENOENT;  // no file yet: no values
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  bool ok = fstat(fd, &info) == 0;
+  if (ok && !S_ISREG(info.st_mode)) {
+    ReportRefusedFile(file, info, "not a regular file");
+    ok = false;
+  } else if (ok && info.st_size > kMaxSettingsFileBytes) {
+    ReportRefusedFile(file, info, "larger than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KB");
+    ok = false;
+  }
+  std::string content;
+  if (ok) {
+    // One byte more than allowed tells a file that grew since fstat.
+    content.resize(static_cast<size_t>(kMaxSettingsFileBytes) + 1);
+    size_t done = 0;
+    while (done < content.size()) {
+      const ssize_t n = read(fd, &content[done], content.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    content.resize(done);
+    if (ok && done > static_cast<size_t>(kMaxSettingsFileBytes)) {
+      ReportRefusedFile(file, info, "larger than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KB");
+      ok = false;
+    }
+  }
+  close(fd);
+  if (!ok) return false;
+  std::stringstream in(content);
   std::string line;
   while (std::getline(in, line)) lines->push_back(line);
-  return !in.bad();
+  return true;
+}
+
+// The folder part and the name part of a path.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the temporary files a writer of `target` left when it was killed between creating
+// and renaming one: ".<name>.XXXXXX" next to the target. Only called under the key's lock, so
+// no live writer owns one.
+void SweepTemporaries(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = "." + NameOf(target) + ".";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat info {};
+    const std::string path = folder + "/" + name;
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid()) unlink(path.c_str());
+  }
+  closedir(dir);
 }
 
 bool WriteAllBytes(int fd, const std::string& data) {
@@ -64,13 +138,21 @@ bool WriteAllBytes(int fd, const std::string& data) {
 }
 
 // Holds an exclusive lock on the key's folder while a read-modify-write runs, so that two
-// processes writing different values do not lose one of them.
+// processes writing different values do not lose one of them. The wait is bounded: a writer
+// that was stopped (SIGSTOP) while it held the lock must not hold up everyone else for good.
 class FolderLock {
  public:
   explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
+    if (fd_ < 0) return;
+    for (int attempt = 0;; ++attempt) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || attempt >= kAttempts) break;
+      usleep(kPauseUs);
+    }
+    ReportSystemFailure("settings folder is held by another process; value not written: " + folder);
+    close(fd_);
+    fd_ = -1;
   }
   ~FolderLock() {
     if (fd_ >= 0) close(fd_);  // closing releases the lock
@@ -78,6 +160,8 @@ class FolderLock {
   int fd() const { return fd_; }
 
  private:
+  static constexpr int kAttempts = 200;  // with the pause below: two seconds
+  static constexpr useconds_t kPauseUs = 10000;
   int fd_;
 };
 
@@ -128,6 +212,21 @@ LONG SettingsKey::QueryValue(const CString& name, CString* text) const {
   return ERROR_FILE_NOT_FOUND;
 }
 
+std::string SettingsKey::WriteTarget() const {
+  std::string path = filePath();
+  // As many links as the kernel follows in one path.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return std::string();
+    link.resize(static_cast<size_t>(n));
+    path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  return std::string();
+}
+
 LONG SettingsKey::SetValue(const CString& name, const CString& text) {
   if (!isOpen()) return ERROR_INVALID_PARAMETER;
   const std::string key = ToUtf8(name.str());
@@ -137,8 +236,15 @@ LONG SettingsKey::SetValue(const CString& name, const CString& text) {
 
   FolderLock lock(folder_);
   if (lock.fd() < 0) return ERROR_ACCESS_DENIED;
+  const std::string target = WriteTarget();
+  if (target.empty()) {
+    ReportSystemFailure("settings file not written (its links loop): " + filePath());
+    return ERROR_ACCESS_DENIED;
+  }
+  SweepTemporaries(target);
+  // A file that cannot be read is never replaced: its values would be lost.
   std::vector<std::string> lines;
-  if (!ReadLines(filePath(), &lines)) return ERROR_ACCESS_DENIED;
+  if (!ReadLines(target, &lines)) return ERROR_ACCESS_DENIED;
 
   // Replace the first line of the value, drop any later duplicates, keep everything else.
   const std::string prefix = key + "=";
@@ -155,17 +261,26 @@ LONG SettingsKey::SetValue(const CString& name, const CString& text) {
   }
   if (!written) content += prefix + value + "\n";
 
-  std::string temporary = folder_ + "/.settings.XXXXXX";
+  // In the target's own folder, so that the rename replaces it in one step.
+  std::string temporary = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return ERROR_ACCESS_DENIED;
+  if (fd < 0) {
+    ReportSystemFailure("settings file could not be written: ", static_cast<unsigned long>(errno));
+    return ERROR_ACCESS_DENIED;
+  }
   fchmod(fd, 0600);
   const bool ok = WriteAllBytes(fd, content) && fsync(fd) == 0;
-  if (close(fd) != 0 || !ok || rename(temporary.c_str(), filePath().c_str()) != 0) {
+  if (close(fd) != 0 || !ok || rename(temporary.c_str(), target.c_str()) != 0) {
     ReportSystemFailure("settings file could not be written: ", static_cast<unsigned long>(errno));
     unlink(temporary.c_str());
     return ERROR_ACCESS_DENIED;
   }
-  fsync(lock.fd());  // makes the rename itself durable
+  // Makes the rename itself durable.
+  const int targetFolder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (targetFolder >= 0) {
+    fsync(targetFolder);
+    close(targetFolder);
+  }
   return ERROR_SUCCESS;
 }
 

@@ -1,8 +1,12 @@
 // The per-user settings store: the registry's per-user key as a text file.
 // A key is the file "$XDG_CONFIG_HOME/<key name>/settings" (default ~/.config); each value is one
 // line "name=text" in UTF-8. Every write replaces the file as a whole through a temporary file
-// in the same folder and a rename, so a crash never leaves it truncated; other values and lines
-// that are not of that form are kept as they are.
+// in the same folder, fsync and a rename, so a crash never leaves it truncated; other values and
+// lines that are not of that form are kept as they are. When the file is a symbolic link (a
+// config kept with the user's dotfiles), the file it leads to is replaced and the link stays.
+// Only a regular file of at most kMaxSettingsFileBytes is read (anything else is refused, with
+// one line on standard error, and never replaced), so a FIFO or a device there cannot hang the
+// program. Temporary files of a writer that was killed are removed by the next write.
 #pragma once
 
 #include <string>
@@ -11,6 +15,9 @@
 #include "platform/base/win_types.h"
 
 namespace platform {
+
+// The largest settings file read; a larger one is refused.
+constexpr long kMaxSettingsFileBytes = 64 * 1024;
 
 // Result codes in the registry's manner.
 constexpr LONG ERROR_SUCCESS = 0;
@@ -44,6 +51,10 @@ class SettingsKey {
 
   const std::string& folder() const { return folder_; }
   std::string filePath() const { return folder_ + "/settings"; }
+  // The file a write replaces: filePath, or where its chain of symbolic links ends (a link
+  // whose target does not exist yet leads to where the target would be). Empty when the chain
+  // loops or is too long.
+  std::string WriteTarget() const;
 
  private:
   std::string folder_;  // empty while not open

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/base/win_types.h"
@@ -21,6 +22,11 @@ struct SystemState {
   std::mutex deviceNotificationLock;  // guards the two fields below
   std::vector<DeviceNotificationEntry> deviceNotifications;  // registered recipients, oldest first
   unsigned long lastDeviceNotificationId = 0;  // last handle given out
+
+  std::mutex settingsReportLock;  // guards the field below
+  // The settings file last refused as unreadable (path, kind, size, time), so that the refusal
+  // is reported once, not at every value read from it.
+  std::string lastRefusedSettingsFile;
 };
 
 }  // namespace platform

@@ -235,10 +235,12 @@ class FeedWithCoolers : public ::testing::Test {
     CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
   }
+  // The display reports the coolers received (a refresh also asks each new cooler its firmware).
   std::vector<std::string> LogLines() {
     std::istringstream in(test_support::ReadText(log_));
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" 07ffff") != std::string::npos) lines.push_back(line);
     return lines;
   }
 

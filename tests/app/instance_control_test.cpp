@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/system/control_channel.h"
+#include "platform/system/device_notification.h"
+#include "test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -71,6 +73,39 @@ TEST(InstanceControl, CommandsReachTheirActions) {
                               "command 1010", "shows", "bogus"})
     app::HandleControlCommand(command, feed, "/nonexistent", actions);
   EXPECT_EQ(seen, (std::vector<std::string>{"reload", "show", "command 100", "command 101", "command 102"}));
+}
+
+// Hears every HID interface change reported in the process.
+class DeviceChangeListener : public platform::DeviceChangeRecipient {
+ public:
+  DeviceChangeListener() : handle_(platform::RegisterDeviceNotification(this, platform::GUID_DEVINTERFACE_HID)) {}
+  ~DeviceChangeListener() override { platform::UnregisterDeviceNotification(handle_); }
+  void OnDeviceChangeNotification(UINT, const platform::DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
+    names.push_back(ToUtf8(header.dbcc_name));
+  }
+  std::vector<std::string> names;
+
+ private:
+  HDEVNOTIFY handle_;
+};
+
+TEST(InstanceControl, DeviceChangeTestCommandWorksOnlyWhenTheTestsSwitchItOn) {
+  DeviceChangeListener listener;
+  app::CoolerFeed feed;
+  const app::InstanceActions actions;
+  const std::string command = "test-device-change arrival hid /dev/hidraw9#VID_1A2C&PID_434D";
+  {
+    test_support::ScopedEnv off("VQ_TEST_HOOKS", "0");
+    app::HandleControlCommand(command, feed, "/nonexistent", actions);
+  }
+  unsetenv("VQ_TEST_HOOKS");
+  app::HandleControlCommand(command, feed, "/nonexistent", actions);
+  EXPECT_TRUE(listener.names.empty()) << "a normal run must not open paths a datagram names";
+  {
+    test_support::ScopedEnv on("VQ_TEST_HOOKS", "1");
+    app::HandleControlCommand(command, feed, "/nonexistent", actions);
+  }
+  EXPECT_EQ(listener.names, (std::vector<std::string>{"/dev/hidraw9#VID_1A2C&PID_434D"}));
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -120,6 +126,103 @@ TEST_F(SettingsTest, OnlyTheFirst127CharactersOfAValueCount) {
   WriteText(File(), "device_type=" + std::string(126, ' ') + "5\ntempe_type=" + std::string(127, ' ') + "5\n");
   EXPECT_EQ(app::ReadSetting(L"device_type"), 5);
   EXPECT_EQ(app::ReadSetting(L"tempe_type"), 0);
+}
+
+TEST_F(SettingsTest, OnlyARegularFileIsReadAndAnythingElseIsNeverReplaced) {
+  std::filesystem::create_directories(KeyFolder());
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);  // nobody ever writes into it: opening it to read would wait
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app::ReadSetting(L"tempe_type"), 0);
+  EXPECT_EQ(app::ReadSetting(L"device_type"), 0);
+  app::WriteSetting(L"tempe_type", L"1");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::filesystem::is_fifo(File())) << "left as it is";
+  EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "reported once: " << errors;
+}
+
+TEST_F(SettingsTest, FileOverTheLimitIsRefusedAndKeptAsItIs) {
+  std::filesystem::create_directories(KeyFolder());
+  const std::string big = "tempe_type=1\n# " + std::string(platform::kMaxSettingsFileBytes, 'x') + "\n";
+  WriteText(File(), big);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app::ReadSetting(L"tempe_type"), 0);
+  app::WriteSetting(L"led_switch", L"2");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadText(File()), big) << "a file that could not be read is never rewritten";
+  EXPECT_NE(errors.find("larger than 64 KB"), std::string::npos) << errors;
+
+  // At the limit it is still read.
+  const std::string fits = "tempe_type=1\n" + std::string(platform::kMaxSettingsFileBytes - 13, '#');
+  WriteText(File(), fits);
+  ASSERT_EQ(std::filesystem::file_size(File()), static_cast<uintmax_t>(platform::kMaxSettingsFileBytes));
+  EXPECT_EQ(app::ReadSetting(L"tempe_type"), 1);
+}
+
+TEST_F(SettingsTest, WritingThroughALinkReplacesItsTargetAndKeepsTheLink) {
+  std::filesystem::create_directories(KeyFolder());
+  const std::string dotfiles = folder_.path() + "/dotfiles";
+  std::filesystem::create_directories(dotfiles);
+  const struct {
+    const char* what;
+    std::string link;    // what the settings link holds
+    std::string target;  // the file it leads to
+    bool exists;
+  } cases[] = {
+      {"relative link", "../dotfiles/vq", dotfiles + "/vq", true},
+      {"absolute link", dotfiles + "/vq-abs", dotfiles + "/vq-abs", true},
+      {"link to a file not there yet", "../dotfiles/vq-new", dotfiles + "/vq-new", false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(File());
+    if (c.exists) WriteText(c.target, "device_type=1\n");
+    std::filesystem::create_symlink(c.link, File());
+    app::WriteSetting(L"tempe_type", L"1");
+    EXPECT_TRUE(std::filesystem::is_symlink(File())) << c.what;
+    EXPECT_EQ(std::filesystem::read_symlink(File()).string(), c.link) << c.what;
+    EXPECT_EQ(ReadText(c.target), std::string(c.exists ? "device_type=1\n" : "") + "tempe_type=1\n") << c.what;
+    EXPECT_EQ(app::ReadSetting(L"tempe_type"), 1) << c.what;
+  }
+  for (const std::string& folder : {KeyFolder(), dotfiles})
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".vq"), std::string::npos) << "temporary left: " << entry.path();
+
+  // A link that leads back to itself is not written.
+  std::filesystem::remove(File());
+  std::filesystem::create_symlink("settings", File());
+  testing::internal::CaptureStderr();
+  app::WriteSetting(L"tempe_type", L"0");
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::filesystem::is_symlink(File()));
+}
+
+TEST_F(SettingsTest, TemporariesOfAKilledWriterAreSweptByTheNextWrite) {
+  std::filesystem::create_directories(KeyFolder());
+  WriteText(File(), "device_type=1\n");
+  WriteText(KeyFolder() + "/.settings.Ab12Cd", "led_switch=2\n");  // a writer died before its rename
+  WriteText(KeyFolder() + "/.settings.notes", "kept");               // not a temporary of ours
+  app::WriteSetting(L"tempe_type", L"1");
+  EXPECT_FALSE(std::filesystem::exists(KeyFolder() + "/.settings.Ab12Cd"));
+  EXPECT_TRUE(std::filesystem::exists(KeyFolder() + "/.settings.notes"));
+  EXPECT_EQ(ReadText(File()), "device_type=1\ntempe_type=1\n");
+}
+
+TEST_F(SettingsTest, AWriterThatHoldsTheLockForGoodDoesNotHoldUpTheNextOne) {
+  std::filesystem::create_directories(KeyFolder());
+  WriteText(File(), "device_type=1\n");
+  // As a writer stopped while it held the folder's lock.
+  const int held = open(KeyFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  platform::SettingsKey key;
+  ASSERT_EQ(key.Open(L"Velmora Quillon"), platform::ERROR_SUCCESS);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(key.SetValue(L"tempe_type", L"1"), platform::ERROR_ACCESS_DENIED);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("held by another process"), std::string::npos);
+  EXPECT_EQ(ReadText(File()), "device_type=1\n");
+  close(held);
+  EXPECT_EQ(key.SetValue(L"tempe_type", L"1"), platform::ERROR_SUCCESS);
+  EXPECT_EQ(ReadText(File()), "device_type=1\ntempe_type=1\n");
 }
 
 TEST(SettingsFolder, FollowsXdgConfigHomeElseHome) {

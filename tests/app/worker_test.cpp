@@ -170,6 +170,99 @@ TEST(Worker, StopDuringTheFeedSleepReturnsWhenTheThreadEnds) {
   EXPECT_TRUE(event->done) << "StopWorker returned because the thread ended";
 }
 
+// A feed that counts the worker's turns and tells when the worker found nothing to do.
+class CountingFeed : public RecordingFeed {
+ public:
+  void Run() override {
+    ++turns;
+    RecordingFeed::Run();
+  }
+  bool HasWork() override {
+    const bool work = RecordingFeed::HasWork();
+    if (!work) {
+      std::lock_guard<std::mutex> hold(idleLock_);
+      ++idleChecks_;
+      idleChanged_.notify_all();
+    }
+    return work;
+  }
+  // Waits until the worker found nothing to do at least `count` times (or 5 s passed).
+  bool WaitForIdle(int count) {
+    std::unique_lock<std::mutex> hold(idleLock_);
+    return idleChanged_.wait_for(hold, 5s, [&] { return idleChecks_ >= count; });
+  }
+  std::atomic<int> turns{0};
+
+ private:
+  std::mutex idleLock_;
+  std::condition_variable idleChanged_;
+  int idleChecks_ = 0;
+};
+
+TEST(Worker, IdleWorkerWithoutCoolerSleepsUntilACodeIsPosted) {
+  CountingFeed feed;
+  feed.StartWorker();
+  feed.PostTask(app::TASK_REFRESH_DEVICES);  // records 1; no cooler is present afterwards
+  ASSERT_TRUE(feed.WaitFor(1));
+  ASSERT_TRUE(feed.WaitForIdle(1));
+  const int turnsWhenIdle = feed.turns.load();
+  // A worker that turned every 16 ms would call Run several times in this window.
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(feed.turns.load(), turnsWhenIdle) << "Run was called without work";
+
+  // Work wakes it, and the codes still run in the order they were queued.
+  feed.PostTask(4);
+  feed.PostTask(3);
+  ASSERT_TRUE(feed.WaitFor(3));
+  EXPECT_EQ(feed.Done(), (std::vector<int>{1, 4, 3}));
+  EXPECT_TRUE(feed.StopWorker()) << "an idle worker ends at once when asked";
+  EXPECT_EQ(feed.running.load(), 0);
+}
+
+// A step that waits for a gate the test holds, and never touches its object after the gate opens.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false;
+  bool open = false;
+};
+
+class GatedWorker : public CThreadBasic {
+ public:
+  explicit GatedWorker(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+  void Run() override {
+    const std::shared_ptr<Gate> gate = gate_;  // the object may be gone when the gate opens
+    std::unique_lock<std::mutex> hold(gate->lock);
+    gate->entered = true;
+    gate->changed.notify_all();
+    gate->changed.wait(hold, [&] { return gate->open; });
+  }
+
+ private:
+  std::shared_ptr<Gate> gate_;
+};
+
+TEST(Worker, ThreadLeavesItsOwnerAloneAfterAStopThatGaveUp) {
+  const auto gate = std::make_shared<Gate>();
+  auto* worker = new GatedWorker(gate);
+  worker->StartWorker();
+  {
+    std::unique_lock<std::mutex> hold(gate->lock);
+    ASSERT_TRUE(gate->changed.wait_for(hold, 5s, [&] { return gate->entered; }));
+  }
+  const std::shared_ptr<WorkerEvent> event = worker->doneEvent;
+  EXPECT_FALSE(worker->StopWorker()) << "the task still runs";
+  // What the window mode's end does next: the owner goes (a sanitizer build reports any later use).
+  delete worker;
+  {
+    std::lock_guard<std::mutex> hold(gate->lock);
+    gate->open = true;
+  }
+  gate->changed.notify_all();
+  std::unique_lock<std::mutex> hold(event->lock);
+  EXPECT_TRUE(event->changed.wait_for(hold, 5s, [&] { return event->done; }));
+}
+
 TEST(Worker, StoppedBeforeTheThreadRunsNeverCallsRun) {
   for (int i = 0; i < 20; ++i) {
     BlockingWorker worker;

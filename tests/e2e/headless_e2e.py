@@ -5,9 +5,12 @@ A fake sysfs tree feeds the real monitor server, which the program starts itself
 with the virtual cooler preloaded, and the reports it sends are read from the virtual cooler's log.
 Scenarios:
   feed       two coolers: digits in Celsius, a setting changed with --set and by SIGHUP, the GPU,
-             the dark display, one instance per user, unplug and plug again through the program's
-             device-change entry point, and a clean end on SIGTERM that also ends the server.
-  no_cooler  no cooler at all: the program runs and waits, and ends cleanly on SIGINT.
+             the dark display, --set while the program is stopped (SIGSTOP), one instance per
+             user, unplug and plug again through the program's device-change entry point, a
+             clean end on SIGTERM that also ends the server, and one line on standard error per
+             event (start, unplug, plug, a setting out of range).
+  no_cooler  no cooler at all: SIGTERM while the program is still starting ends it with 0; then
+             the program runs and waits, and ends cleanly on SIGINT.
   server     the monitor server hangs, then is killed: the display shows 000 instead of a hung
              server's last reading, a new server is started each time and the readings come
              back; one server at any time, and none after the program's end.
@@ -76,6 +79,8 @@ class Run:
             "XDG_CONFIG_HOME": os.path.join(work, "config"),
             "XDG_RUNTIME_DIR": self.runtime,
             "VQ_HARDWARE_MAP_NAME": self.map_name,
+            # The device-change test command is off in a normal run.
+            "VQ_TEST_HOOKS": "1",
             "THERMWATCH_SYSFS": os.path.join(work, "sys"),
             "THERMWATCH_NVML": os.path.join(work, "no-nvml.so"),
         })
@@ -85,9 +90,26 @@ class Run:
             env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
         self.env = env
         self.process = None
+        self.error_text = None
 
     def start(self):
         self.process = subprocess.Popen([PROGRAM, "--headless"], env=self.env, stderr=subprocess.PIPE)
+
+    def errors(self):
+        """The program's standard error, once it has ended."""
+        if self.error_text is None:
+            self.error_text = self.process.stderr.read().decode(errors="replace")
+        return self.error_text
+
+    def blocked_signals(self):
+        try:
+            with open("/proc/%d/status" % self.process.pid) as f:
+                for line in f:
+                    if line.startswith("SigBlk:"):
+                        return int(line.split()[1], 16)
+        except OSError:
+            pass
+        return 0
 
     def program(self, *args):
         return subprocess.run([PROGRAM] + list(args), env=self.env, capture_output=True, text=True, timeout=30)
@@ -191,11 +213,34 @@ def scenario_feed(run):
     run.process.send_signal(signal.SIGHUP)
     count = run.wait_for_reports((0, 4, 5), [0, 1], after=count, timeout=5)
 
+    # A value out of range in the file is used as the feed reads it (2 is Celsius), and said.
+    write(settings, "led_switch=1\ndevice_type=0\ntempe_type=2\n")
+    run.process.send_signal(signal.SIGHUP)
+
     # Dark display: the report still arrives, with the digits at 0.
     if run.program("--set", "led_switch=2").returncode != 0:
         fail("--set led_switch=2 failed")
     count = run.wait_for_reports((0, 0, 0), [0, 1], after=count, timeout=5)
-    run.program("--set", "led_switch=1")
+
+    # --set while the program is stopped: it stores the value and returns, and once the program's
+    # queue is full (filled here, as many --set would) it says that the program does not answer
+    # instead of waiting for it.
+    run.process.send_signal(signal.SIGSTOP)
+    try:
+        filler = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        filler.connect(os.path.join(run.runtime, TITLE + ".socket"))
+        filler.setblocking(False)
+        try:
+            for _ in range(100000):
+                filler.send(b"reload-settings")
+        except BlockingIOError:
+            pass
+        filler.close()
+        result = run.program("--set", "led_switch=1")
+        if result.returncode != 0 or "does not answer" not in result.stderr:
+            fail("--set with the program stopped: %d %r" % (result.returncode, result.stderr))
+    finally:
+        run.process.send_signal(signal.SIGCONT)
     count = run.wait_for_reports((0, 4, 5), [0, 1], after=count, timeout=5)
 
     # Unplug both coolers: the removal reaches the program through its device-change entry point.
@@ -229,8 +274,48 @@ def scenario_feed(run):
     if any(pid in run.server_pids() for pid in servers):
         fail("the monitor server was not swept at the end")
 
+    # One line per event, in order; none for the reports sent every second.
+    lines = run.errors().splitlines()
+    def find(text, start=0):
+        for i in range(start, len(lines)):
+            if text in lines[i]:
+                return i
+        fail("no line with %r on standard error:\n%s" % (text, "\n".join(lines)))
+    started = find("started: velmora-quillon 1.0.0.21; 2 coolers: /dev/hidraw-virtual-cooler/0/display (firmware 262)")
+    out_of_range = find('setting out of range: tempe_type="2"', started)
+    unplugged = find("cooler unplugged: /dev/hidraw-virtual-cooler/0/display", out_of_range)
+    find("cooler unplugged: /dev/hidraw-virtual-cooler/1/display", out_of_range)
+    find("cooler plugged in: /dev/hidraw-virtual-cooler/0/display (firmware 262)", unplugged)
+    if sum("setting out of range" in line for line in lines) != 1:
+        fail("the value out of range was not said exactly once:\n%s" % "\n".join(lines))
+    if len(lines) > 25:
+        fail("too many lines on standard error for a run of a few events:\n%s" % "\n".join(lines))
+
 
 def scenario_no_cooler(run):
+    # A runtime folder others can reach is refused: the program says so and ends, it never runs
+    # without its lock.
+    exposed = os.path.join(run.work, "exposed")
+    os.mkdir(exposed)
+    os.chmod(exposed, 0o755)
+    refused = subprocess.run([PROGRAM, "--headless"], env=dict(run.env, XDG_RUNTIME_DIR=exposed),
+                             capture_output=True, text=True, timeout=30)
+    if refused.returncode != 1 or "runtime folder refused" not in refused.stderr:
+        fail("a runtime folder open to others was used: %d %r" % (refused.returncode, refused.stderr))
+
+    # SIGTERM as soon as the program has taken its signals (the first thing it does) ends it
+    # with 0, wherever in its start it is.
+    run.start()
+    deadline = time.time() + 10
+    while not run.blocked_signals() & (1 << (signal.SIGTERM - 1)):
+        if time.time() > deadline or run.process.poll() is not None:
+            fail("the program never blocked SIGTERM")
+        time.sleep(0.001)
+    code = run.stop(signal.SIGTERM)
+    if code != 0:
+        fail("exit code %d after SIGTERM at the start: %s" % (code, run.errors()))
+    run.error_text = None
+
     run.start()
     time.sleep(3)
     if run.process.poll() is not None:
@@ -261,7 +346,7 @@ def stop_and_check_servers_end(run):
     # The program ends its server before it exits.
     if run.server_pids():
         fail("monitor servers left running after the program ended: %s" % run.server_pids())
-    return run.process.stderr.read().decode(errors="replace")
+    return run.errors()
 
 
 def scenario_server(run):
@@ -319,8 +404,8 @@ def main():
         scenarios[SCENARIO](run)
     finally:
         run.cleanup()
-        if run.process and run.process.stderr and not run.process.stderr.closed:
-            errors = run.process.stderr.read().decode(errors="replace")
+        if run.process and run.process.stderr:
+            errors = run.errors()
             if errors:
                 print("program's standard error:\n" + errors, file=sys.stderr)
         shutil.rmtree(work, ignore_errors=True)

@@ -1,0 +1,27 @@
+// The lines the feed writes on standard error for what happens to it: the start, coolers
+// plugged in and unplugged, stored settings out of range. One line per event, never per second.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/display_report.h"
+
+namespace app {
+
+// A cooler as the event lines name it.
+struct CoolerSeen {
+  std::string path;   // the device path the enumeration gave
+  int firmware = -1;  // the version the cooler answered; -1 when it did not answer
+};
+
+// "started: velmora-quillon VERSION; N coolers: PATH (firmware F), ...; sensor CPU, Celsius, lit".
+std::string StartedLine(const std::vector<CoolerSeen>& coolers, const FeedSettings& settings);
+// One line per cooler in `after` but not in `before` ("cooler plugged in: ...") and per cooler
+// in `before` but not in `after` ("cooler unplugged: ..."), matched by path.
+std::vector<std::string> CoolerChangeLines(const std::vector<CoolerSeen>& before, const std::vector<CoolerSeen>& after);
+// A line for a stored text of setting `name` that is not one of its values (nothing for a
+// valid or missing one); `takenAs` says what the program makes of it.
+std::string SettingOutOfRangeLine(const std::string& name, const std::string& storedText, const std::string& takenAs);
+
+}  // namespace app
