@@ -324,8 +324,12 @@ TEST_F(FeedWithCoolers, ARefusedMapIsReportedOnceAndOpenedAtALaterFeedStep) {
   EXPECT_EQ(feed.mapView.load(), nullptr);
   feed.SendFeedReport();
   feed.SendFeedReport();
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "hardware data map refused: " + mapName_ + ": other users may write it\n");
+  // The refresh also says which coolers it found: only the map's lines count here.
+  std::istringstream said(testing::internal::GetCapturedStderr());
+  std::vector<std::string> refusals;
+  for (std::string line; std::getline(said, line);)
+    if (line.rfind("hardware data map", 0) == 0) refusals.push_back(line);
+  EXPECT_EQ(refusals, std::vector<std::string>{"hardware data map refused: " + mapName_ + ": other users may write it"});
 
   ASSERT_EQ(fchmod(fd, 0600), 0);
   close(fd);
