@@ -16,6 +16,8 @@ Stages (each a ctest test; `build` is the fixture the others need):
                   find_package(Zelvo)
   pkgconfig       the gallery and a program using only <zelvo/zelvo.h> compiled with
                   `pkg-config zelvo`; the latter runs against the extracted libraries
+  first_dialog    the files of toolkit/README.md's "A first skinned dialog" built as written,
+                  against the extracted tree
 Usage: package_test.py STAGE CONFIG.json
 """
 import glob
@@ -502,8 +504,51 @@ def stage_pkgconfig():
     print("built with pkg-config: the gallery and a program on <zelvo/zelvo.h>: " + result.stdout.strip())
 
 
+def readme_files(path, heading):
+    """{file name: text} of the fenced blocks under `heading` whose first line names a file."""
+    with open(path) as f:
+        text = f.read()
+    start = text.find("\n" + heading + "\n")
+    if start < 0:
+        fail("%s has no section %r" % (path, heading))
+    following = re.search(r"^## ", text[start + len(heading) + 2:], re.M)
+    section = text[start:start + len(heading) + 2 + following.start()] if following else text[start:]
+    files = {}
+    for block in re.findall(r"^```\w*\n(.*?)^```", section, re.M | re.S):
+        first = block.split("\n", 1)[0]
+        named = re.match(r"^(?:<!--|#|//)\s*([\w.-]+\.\w+)\s*(?:-->)?\s*$", first)
+        if named:
+            files[named.group(1)] = block
+    return files
+
+
+def stage_first_dialog():
+    files = readme_files(os.path.join(CONFIG["source"], "toolkit", "README.md"), "## A first skinned dialog")
+    if set(files) != {"CMakeLists.txt", "first_dialog.cpp", "button.svg", "background.svg"}:
+        fail("the page's files are %s" % sorted(files))
+    source = tempfile.mkdtemp(prefix="first-dialog-", dir=WORK)
+    for name, text in files.items():
+        write(os.path.join(source, name), text)
+    build = os.path.join(source, "build")
+    flags = " ".join(compile_flags())
+    checked([CONFIG["cmake"], "-S", source, "-B", build, "-DCMAKE_PREFIX_PATH=" + os.path.join(ROOT, "usr"),
+             "-DCMAKE_CXX_COMPILER=" + CONFIG["cxx"], "-DCMAKE_CXX_FLAGS=" + flags,
+             "-DCMAKE_EXE_LINKER_FLAGS=" + flags] +
+            (["-DCMAKE_CXX_COMPILER_LAUNCHER=" + CONFIG["launcher"]] if CONFIG["launcher"] else []),
+            "configuring the first dialog", env=tool_env())
+    checked([CONFIG["cmake"], "--build", build, "-j2"], "building the first dialog", env=tool_env())
+    linked_from_root(os.path.join(build, "first-dialog"))
+    for picture, size in (("button.png", (384, 32)), ("background.png", (300, 110))):
+        with open(os.path.join(build, "skins", "theme1", picture), "rb") as f:
+            header = f.read(24)
+        if header[:8] != b"\x89PNG\r\n\x1a\n" or (int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")) != size:
+            fail("%s is not a %dx%d PNG" % ((picture,) + size))
+    print("the first dialog's page builds as written")
+
+
 def main():
     stages = {
+        "first_dialog": stage_first_dialog,
         "build": stage_build, "files": stage_files, "lintian": stage_lintian, "manual": stage_manual,
         "run": stage_run, "gallery_cmake": stage_gallery_cmake, "pkgconfig": stage_pkgconfig,
     }
