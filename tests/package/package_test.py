@@ -318,8 +318,15 @@ def write(path, text):
 def pid_namespace_prefix():
     """unshare into a PID namespace of our own where possible: the program ends every monitor
     server of the user by name at start and end, and there it sees only its own."""
+    # LeakSanitizer cannot stop the world of a threaded program in a PID namespace (it ends with a
+    # fatal error at exit), so a leak-checked build runs the program as other tests do.
+    if "address" in CONFIG["sanitize_flags"]:
+        return []
     probe = run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "true"])
-    return ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"] if probe.returncode == 0 else []
+    if probe.returncode != 0:
+        return []
+    # A shell is the namespace's first process and passes the program's exit status on.
+    return ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "sh", "-c", '"$@"', "sh"]
 
 
 def children(pid):
@@ -328,6 +335,31 @@ def children(pid):
         with open(task) as f:
             found += [int(p) for p in f.read().split()]
     return found
+
+
+def exe_of(pid):
+    try:
+        return os.path.realpath("/proc/%d/exe" % pid)
+    except OSError:
+        return None
+
+
+def server_pids(server, map_name):
+    """The monitor servers started from `server` for the block `map_name` (not zombies)."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or exe_of(int(entry)) != os.path.realpath(server):
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                environ = f.read().split(b"\0")
+            with open("/proc/%s/stat" % entry) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if state != "Z" and ("VQ_HARDWARE_MAP_NAME=" + map_name).encode() in environ:
+            pids.append(int(entry))
+    return pids
 
 
 def stage_run():
@@ -381,21 +413,24 @@ def stage_run():
             fail("the cooler never showed 052; last reports: %s" % lines[-3:])
 
         # The program and its server are the extracted ones, with the extracted libraries.
-        target = process.pid
-        if prefix:
-            inner = children(process.pid)
-            if len(inner) != 1:
-                fail("unshare has children %s" % inner)
-            target = inner[0]
+        real_program = os.path.realpath(program)
+        candidates = [process.pid]
+        target = None
+        while candidates and target is None:
+            pid = candidates.pop(0)
+            if exe_of(pid) == real_program:
+                target = pid
+            candidates += children(pid)
+        if target is None:
+            fail("the program's process is not found under %d" % process.pid)
         with open("/proc/%d/maps" % target) as f:
             maps = f.read()
         libraries = set(re.findall(r"(/\S*/libZelvo(?:Platform)?\.so\.%s\S*)" % SOVERSION, maps))
         if len(libraries) != 2 or not all(path.startswith(ROOT + "/") for path in libraries):
             fail("the program did not load the extracted libraries: %s" % libraries)
-        servers = [os.readlink("/proc/%d/exe" % pid) for pid in children(target)
-                   if os.path.exists("/proc/%d/exe" % pid)]
-        if os.path.join(ROOT, PROGRAM_DIR, "Senvara", "Thermwatch") not in servers:
-            fail("the extracted monitor server does not run: %s" % servers)
+        server = os.path.join(ROOT, PROGRAM_DIR, "Senvara", "Thermwatch")
+        if not server_pids(server, map_name):
+            fail("the extracted monitor server does not run for this program")
 
         os.kill(target, signal.SIGTERM)
         try:
@@ -408,6 +443,8 @@ def stage_run():
         if process.poll() is None:
             process.kill()
             process.wait()
+        for pid in server_pids(os.path.join(ROOT, PROGRAM_DIR, "Senvara", "Thermwatch"), map_name):
+            os.kill(pid, signal.SIGKILL)
         try:
             os.unlink("/dev/shm/" + map_name)
         except OSError:
