@@ -7,6 +7,8 @@ Stages (each a ctest test; `build` is the fixture the others need):
   files           each package's file list, the library sonames, the program's dependencies,
                   the maintainer scripts, the unit and the udev rule
   lintian         lintian on the three packages: an error fails
+  scripts         the program package's postinst and postrm, run in a mount namespace over a
+                  fake /sys/class/hidraw and /run/udev with a stand-in udevadm that logs its calls
   manual          the manual page renders without warnings and names every option and setting
                   that --help names
   run             the extracted program: --version, --print-udev-rules, and --headless with the
@@ -253,6 +255,65 @@ def stage_lintian():
     errors = [line for line in result.stdout.splitlines() if line.startswith("E: ")]
     if result.returncode != 0 or errors:
         fail("lintian reports errors (exit %d): %s" % (result.returncode, errors))
+
+
+# ---- scripts -------------------------------------------------------------------------------
+
+# Three hidraw nodes: a mouse and the cooler's two collections (its HID_ID in either case).
+HIDRAW_NODES = {
+    "hidraw0": "DRIVER=hid-generic\nHID_ID=0003:0000046D:0000C52B\nHID_NAME=Logitech USB Receiver\n",
+    "hidraw1": "DRIVER=hid-generic\nHID_ID=0003:00001A2C:0000434D\nHID_NAME=Velmora Quillon\n",
+    "hidraw2": "DRIVER=hid-generic\nHID_ID=0003:00001a2c:0000434d\nHID_NAME=Velmora Quillon\n",
+}
+
+
+def run_script(script, argument, udev_running):
+    """Runs a maintainer script as dpkg would, over the fake trees; returns udevadm's calls."""
+    fake = tempfile.mkdtemp(prefix="scripts-", dir=WORK)
+    log = os.path.join(fake, "udevadm.log")
+    write(os.path.join(fake, "bin", "udevadm"), '#!/bin/sh\necho "$*" >> "%s"\n' % log)
+    os.chmod(os.path.join(fake, "bin", "udevadm"), 0o755)
+    # Only this namespace sees the tmpfs mounts, so the host's /sys and /run stay as they are.
+    setup = ["mount -t tmpfs none /sys/class", "mkdir /sys/class/hidraw", "mount -t tmpfs none /run"]
+    for node, uevent in HIDRAW_NODES.items():
+        setup.append("mkdir -p /sys/class/hidraw/%s/device" % node)
+        setup.append("printf '%%s' '%s' > /sys/class/hidraw/%s/device/uevent" % (uevent, node))
+    if udev_running:
+        setup.append("mkdir /run/udev")
+    command = " && ".join(setup) + ' && PATH="%s/bin:$PATH" exec sh "$0" "$1"' % fake
+    result = run(["unshare", "--mount", "--propagation", "private", "sh", "-c", command, script, argument])
+    if result.returncode != 0:
+        fail("%s %s failed (%d): %s%s" % (os.path.basename(script), argument, result.returncode,
+                                         result.stdout, result.stderr))
+    try:
+        with open(log) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def stage_scripts():
+    if run(["unshare", "--mount", "true"]).returncode != 0:
+        fail("unshare --mount is not available: the maintainer scripts cannot be run safely")
+    control = tempfile.mkdtemp(prefix="control-", dir=WORK)
+    checked(["dpkg-deb", "--control", deb(PROGRAM_PACKAGE), control], "dpkg-deb --control")
+    reapplied = ["control --reload-rules",
+                 "trigger --action=change /sys/class/hidraw/hidraw1",
+                 "trigger --action=change /sys/class/hidraw/hidraw2"]
+    cases = [
+        ("postinst", "configure", True, reapplied),
+        ("postinst", "configure", False, []),  # no udev daemon: nothing to tell
+        ("postinst", "abort-upgrade", True, []),
+        ("postrm", "remove", True, reapplied),
+        ("postrm", "purge", True, reapplied),
+        ("postrm", "upgrade", True, []),  # the new version's postinst reloads
+    ]
+    for script, argument, udev_running, wanted in cases:
+        calls = run_script(os.path.join(control, script), argument, udev_running)
+        if calls != wanted:
+            fail("%s %s (udev %s) called udevadm %s, wanted %s" %
+                 (script, argument, "running" if udev_running else "absent", calls, wanted))
+    print("maintainer scripts: %d cases" % len(cases))
 
 
 # ---- manual --------------------------------------------------------------------------------
@@ -585,7 +646,7 @@ def stage_first_dialog():
 
 def main():
     stages = {
-        "first_dialog": stage_first_dialog,
+        "first_dialog": stage_first_dialog, "scripts": stage_scripts,
         "build": stage_build, "files": stage_files, "lintian": stage_lintian, "manual": stage_manual,
         "run": stage_run, "gallery_cmake": stage_gallery_cmake, "pkgconfig": stage_pkgconfig,
     }
