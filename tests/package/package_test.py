@@ -69,7 +69,7 @@ def checked(command, what, **kwargs):
 
 
 def tool_env():
-    """The environment for tools: without the sanitizer's preload options."""
+    """The environment for tools: nothing preloaded."""
     return {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD",)}
 
 
@@ -541,8 +541,9 @@ def stage_gallery_cmake():
                  "-DCMAKE_FIND_PACKAGE_NO_SYSTEM_PACKAGE_REGISTRY=ON"]
     if CONFIG["launcher"]:
         configure.append("-DCMAKE_CXX_COMPILER_LAUNCHER=" + CONFIG["launcher"])
-    result = checked(configure, "configuring the gallery", env=tool_env())
-    cache = open(os.path.join(build, "CMakeCache.txt")).read()
+    checked(configure, "configuring the gallery", env=tool_env())
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        cache = f.read()
     found = re.search(r"^Zelvo_DIR:PATH=(.*)$", cache, re.M)
     if not found or not os.path.realpath(found.group(1)).startswith(os.path.realpath(ROOT) + "/"):
         fail("find_package(Zelvo) did not find the extracted package: %s" % (found and found.group(1)))
