@@ -393,8 +393,11 @@ def pid_namespace_prefix():
 def children(pid):
     found = []
     for task in glob.glob("/proc/%d/task/*/children" % pid):
-        with open(task) as f:
-            found += [int(p) for p in f.read().split()]
+        try:
+            with open(task) as f:
+                found += [int(p) for p in f.read().split()]
+        except OSError:
+            pass  # the thread ended meanwhile
     return found
 
 
@@ -481,7 +484,8 @@ def stage_run():
             pid = candidates.pop(0)
             if exe_of(pid) == real_program:
                 target = pid
-            candidates += children(pid)
+            else:
+                candidates += children(pid)
         if target is None:
             fail("the program's process is not found under %d" % process.pid)
         with open("/proc/%d/maps" % target) as f:
@@ -489,9 +493,13 @@ def stage_run():
         libraries = set(re.findall(r"(/\S*/libZelvo(?:Platform)?\.so\.%s\S*)" % SOVERSION, maps))
         if len(libraries) != 2 or not all(path.startswith(ROOT + "/") for path in libraries):
             fail("the program did not load the extracted libraries: %s" % libraries)
+        # The program starts its server again if it stops delivering, so look for a while.
         server = os.path.join(ROOT, PROGRAM_DIR, "Senvara", "Thermwatch")
-        if not server_pids(server, map_name):
-            fail("the extracted monitor server does not run for this program")
+        deadline = time.time() + 10
+        while not server_pids(server, map_name):
+            if time.time() > deadline:
+                fail("the extracted monitor server does not run for this program")
+            time.sleep(0.2)
 
         os.kill(target, signal.SIGTERM)
         try:
