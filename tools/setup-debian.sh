@@ -13,6 +13,7 @@ packages=(
   fonts-open-sans fonts-dejavu-core fonts-liberation2 librsvg2-bin icoutils
   xvfb xdotool x11-utils x11-apps dbus libglib2.0-bin python3 imagemagick
   openssl ca-certificates clang libclang-rt-14-dev
+  dpkg-dev file lintian man-db
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "examples/gallery/gallery_layout.h"
+#include "gallery_layout.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/ccheck_button.h"
 #include "toolkit/controls/ccolor_button.h"
