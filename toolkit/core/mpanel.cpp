@@ -1,5 +1,9 @@
 #include "toolkit/core/mpanel.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/gdi/gdi.h"
 #include "toolkit/controls/mscroll.h"
 #include "toolkit/core/control_factory.h"
 #include "toolkit/window/paint_manager.h"
@@ -53,6 +57,15 @@ void MPanel::ForgetChild(MControl* child) {
   if (child == horizontal_) horizontal_ = nullptr;
 }
 
+MControl* MPanel::ChildOnTop(CPoint received) {
+  for (MScroll* bar : {vertical_, horizontal_}) {
+    if (bar != nullptr && bar->IsVisible() && bar->IsEnabled() && bar->GetRresponse() && bar->PtInRect(received)) {
+      return bar;
+    }
+  }
+  return nullptr;
+}
+
 void MPanel::InitControl(PaintManager* manager) {
   initialised_ = TRUE;
   if (vertical_ != nullptr) vertical_->SetManager(manager);
@@ -61,19 +74,109 @@ void MPanel::InitControl(PaintManager* manager) {
 
 void MPanel::DrawControl(HDC&, CRect) {}
 
-BOOL MPanel::OnMousePointChange(CPoint& point) {
+namespace {
+// overflow × position / range with the product in 64 bits; 0 for a range of 0 or below.
+int ScrolledPixels(int overflow, int position, int range) {
+  if (range <= 0) return 0;
+  return static_cast<int>(static_cast<std::int64_t>(overflow) * position / range);
+}
+}  // namespace
+
+CSize MPanel::GetContentOffset() const {
   const int height = rect_.Height();
   const int width = rect_.Width();
-  if (!scrollEnabled_ || (virtualHeight_ <= height && virtualWidth_ <= width)) return 0;
-  // A removed scroll bar reads as range 0: no offset in its direction.
-  const int verticalRange = vertical_ != nullptr ? vertical_->GetScrollMaxRange() : 0;
-  const int horizontalRange = horizontal_ != nullptr ? horizontal_->GetScrollMaxRange() : 0;
-  const int dy = verticalRange > 0 ? (virtualHeight_ - height) * vertical_->GetScrollCurrentPos() / verticalRange : 0;
-  const int dx =
-      horizontalRange > 0 ? (virtualWidth_ - width) * horizontal_->GetScrollCurrentPos() / horizontalRange : 0;
-  point.x += dx;
-  point.y += dy;
+  if (!scrollEnabled_ || (virtualHeight_ <= height && virtualWidth_ <= width)) return CSize(0, 0);
+  // A removed scroll bar reads as range 0: no offset in its direction. Content that fits in one
+  // direction while the other overflows has no overflow of its own to scroll by.
+  const int dy = vertical_ != nullptr ? ScrolledPixels(std::max(virtualHeight_ - height, 0),
+                                                       vertical_->GetScrollCurrentPos(), vertical_->GetScrollMaxRange())
+                                      : 0;
+  const int dx = horizontal_ != nullptr
+                     ? ScrolledPixels(std::max(virtualWidth_ - width, 0), horizontal_->GetScrollCurrentPos(),
+                                      horizontal_->GetScrollMaxRange())
+                     : 0;
+  return CSize(dx, dy);
+}
+
+BOOL MPanel::OnMousePointChange(CPoint& point) {
+  if (!scrollEnabled_ || (virtualHeight_ <= rect_.Height() && virtualWidth_ <= rect_.Width())) return 0;
+  const CSize offset = GetContentOffset();
+  point.x += offset.cx;
+  point.y += offset.cy;
   return 1;
+}
+
+void MPanel::SetControlRect(CRect rect) {
+  rect_ = rect;
+  LayoutScrollBars();
+}
+
+void MPanel::SetVirtualHeight(int height) {
+  virtualHeight_ = height;
+  LayoutScrollBars();
+}
+
+void MPanel::SetVirtualWidth(int width) {
+  virtualWidth_ = width;
+  LayoutScrollBars();
+}
+
+void MPanel::SetEnableScroll(BOOL enable) {
+  scrollEnabled_ = enable;
+  LayoutScrollBars();
+}
+
+void MPanel::LayoutScrollBars() {
+  const int height = rect_.Height();
+  const int width = rect_.Width();
+  const bool down = scrollEnabled_ && virtualHeight_ > height;
+  const bool across = scrollEnabled_ && virtualWidth_ > width;
+  // A page of the whole range makes a bar inactive; otherwise the page is the visible share.
+  auto pageOf = [](int range, bool overflows, int visible, int content) {
+    if (range <= 0) return 1;
+    if (!overflows) return range;
+    return std::max(1, static_cast<int>(static_cast<std::int64_t>(range) * visible / content));
+  };
+  if (vertical_ != nullptr) {
+    vertical_->SetScrollSize(pageOf(vertical_->GetScrollMaxRange(), down, height, virtualHeight_), 0);
+    vertical_->SetControlRect(CRect(rect_.right - scrollThickness_, rect_.top, rect_.right,
+                                    rect_.bottom - (across ? scrollThickness_ : 0)));
+  }
+  if (horizontal_ != nullptr) {
+    horizontal_->SetScrollSize(pageOf(horizontal_->GetScrollMaxRange(), across, width, virtualWidth_), 0);
+    horizontal_->SetControlRect(CRect(rect_.left, rect_.bottom - scrollThickness_,
+                                      rect_.right - (down ? scrollThickness_ : 0), rect_.bottom));
+  }
+}
+
+BOOL MPanel::DrawSubControls(HDC& dc, CRect paintRect) {
+  const CSize offset = GetContentOffset();
+  std::lock_guard<std::recursive_mutex> lock(controlLock_);
+  const bool moved = offset != drawnOffset_;
+  drawnOffset_ = offset;
+  CRect visible;
+  if (visible.IntersectRect(paintRect, rect_)) {
+    // Content children live in content coordinates: the DC's origin moves by the offset and
+    // drawing is clipped to the container, so scrolled-out parts never show.
+    const int saved = platform::SaveDC(dc);
+    platform::IntersectClipRect(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
+    platform::OffsetViewportOrgEx(dc, -offset.cx, -offset.cy, nullptr);
+    visible.OffsetRect(offset.cx, offset.cy);
+    for (MControl* child : controls_) {
+      if (child == vertical_ || child == horizontal_) continue;
+      // What lay under a child changed with the offset: its cached look must be made again.
+      if (moved) child->SetUpdate(FALSE, 0);
+      if (child->IsVisible()) child->Draw(dc, visible);
+    }
+    platform::RestoreDC(dc, saved);
+  }
+  // The bars lie over the content and copy it into their looks, so they are drawn afresh.
+  for (MScroll* bar : {vertical_, horizontal_}) {
+    if (bar == nullptr || !bar->IsVisible()) continue;
+    bar->SetUpdate(FALSE, 0);
+    bar->Draw(dc, paintRect);
+  }
+  return TRUE;
 }
 
 LRESULT MPanel::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
