@@ -418,14 +418,16 @@ BOOL MControl::IsFocusControl() { return (manager_ != nullptr && manager_->GetFo
 
 void MControl::Draw(HDC& dc, CRect paintRect) {
   if (!visible_ || !Intersects(rect_, paintRect)) return;
-  {
-    std::lock_guard<std::recursive_mutex> lock(areaLock_);
-    for (MControl* area : areas_) {
-      if (Intersects(area->rect_, rect_)) area->Draw(dc, paintRect);
-    }
-  }
+  DrawAreas(dc, paintRect);
   DrawControl(dc, paintRect);
   DrawSubControls(dc, paintRect);
+}
+
+void MControl::DrawAreas(HDC& dc, CRect paintRect) {
+  std::lock_guard<std::recursive_mutex> lock(areaLock_);
+  for (MControl* area : areas_) {
+    if (Intersects(area->rect_, rect_)) area->Draw(dc, paintRect);
+  }
 }
 
 void MControl::UpdateMemDC(HDC& dc, int width, int height) {

@@ -165,6 +165,8 @@ class MControl : public MObject {
   // any other child, whatever their order: a container's scroll bars over its content. Null
   // by default.
   virtual MControl* ChildOnTop(CPoint received);
+  // Draws the child areas that meet this control (the first step of Draw).
+  virtual void DrawAreas(HDC& dc, CRect paintRect);
   static void ReleaseSurface(MemorySurface& surface);
   static void CreateSurface(HDC& compatible, MemorySurface& surface, int width, int height);
 

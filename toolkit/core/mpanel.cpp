@@ -149,26 +149,55 @@ void MPanel::LayoutScrollBars() {
   }
 }
 
+template <typename Fn>
+void MPanel::DrawContent(HDC& dc, CRect paintRect, CSize offset, Fn draw) {
+  CRect visible;
+  if (!visible.IntersectRect(paintRect, rect_)) return;
+  // Content lives in content coordinates: the DC's origin moves by the offset and drawing is
+  // clipped to the container, so scrolled-out parts never show.
+  const int saved = platform::SaveDC(dc);
+  platform::IntersectClipRect(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
+  platform::OffsetViewportOrgEx(dc, -offset.cx, -offset.cy, nullptr);
+  visible.OffsetRect(offset.cx, offset.cy);
+  draw(visible);
+  platform::RestoreDC(dc, saved);
+}
+
+void MPanel::DrawAreas(HDC& dc, CRect paintRect) {
+  const CSize offset = GetContentOffset();
+  std::lock_guard<std::recursive_mutex> lock(areaLock_);
+  const bool moved = offset != drawnAreaOffset_;
+  drawnAreaOffset_ = offset;
+  if (!Scrolls() && !moved) {
+    MControl::DrawAreas(dc, paintRect);
+    return;
+  }
+  DrawContent(dc, paintRect, offset, [&](CRect visible) {
+    for (MControl* area : areas_) {
+      // What lay under an area changed with the offset: its cached look must be made again.
+      if (moved) area->SetUpdate(FALSE, 0);
+      area->Draw(dc, visible);
+    }
+  });
+}
+
 BOOL MPanel::DrawSubControls(HDC& dc, CRect paintRect) {
   const CSize offset = GetContentOffset();
   std::lock_guard<std::recursive_mutex> lock(controlLock_);
   const bool moved = offset != drawnOffset_;
   drawnOffset_ = offset;
-  CRect visible;
-  if (visible.IntersectRect(paintRect, rect_)) {
-    // Content children live in content coordinates: the DC's origin moves by the offset and
-    // drawing is clipped to the container, so scrolled-out parts never show.
-    const int saved = platform::SaveDC(dc);
-    platform::IntersectClipRect(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
-    platform::OffsetViewportOrgEx(dc, -offset.cx, -offset.cy, nullptr);
-    visible.OffsetRect(offset.cx, offset.cy);
+  auto drawContent = [&](CRect visible) {
     for (MControl* child : controls_) {
       if (child == vertical_ || child == horizontal_) continue;
-      // What lay under a child changed with the offset: its cached look must be made again.
       if (moved) child->SetUpdate(FALSE, 0);
       if (child->IsVisible()) child->Draw(dc, visible);
     }
-    platform::RestoreDC(dc, saved);
+  };
+  // Content that fits is drawn as any control's children are, unclipped.
+  if (Scrolls() || moved) {
+    DrawContent(dc, paintRect, offset, drawContent);
+  } else {
+    drawContent(paintRect);
   }
   // The bars lie over the content and copy it into their looks, so they are drawn afresh.
   for (MScroll* bar : {vertical_, horizontal_}) {

@@ -61,6 +61,10 @@ class MPanel : public MControlFont {
   MScroll* GetScrollVertical() const { return vertical_; }
   MScroll* GetScrollHorizontal() const { return horizontal_; }
   BOOL IsInitialised() const { return initialised_; }
+  // Whether the content overflows the container with scrolling on.
+  BOOL Scrolls() const {
+    return scrollEnabled_ && (virtualHeight_ > rect_.Height() || virtualWidth_ > rect_.Width()) ? TRUE : FALSE;
+  }
   // How far the content is scrolled (content coordinates = container coordinates + offset).
   CSize GetContentOffset() const;
   // Places the bars along the right and bottom edges and gives each a page that matches the
@@ -72,6 +76,12 @@ class MPanel : public MControlFont {
  protected:
   void ForgetChild(MControl* child) override;
   MControl* ChildOnTop(CPoint received) override;
+  // Areas are content too: drawn at the scroll offset and clipped like the content children.
+  void DrawAreas(HDC& dc, CRect paintRect) override;
+  // Runs `draw` with the DC's origin moved by the offset and clipped to the container, with the
+  // paint rectangle in content coordinates; nothing when the paint misses the container.
+  template <typename Fn>
+  void DrawContent(HDC& dc, CRect paintRect, CSize offset, Fn draw);
 
   BOOL initialised_ = FALSE;
   int virtualHeight_ = 0;
@@ -80,7 +90,8 @@ class MPanel : public MControlFont {
   MScroll* horizontal_ = nullptr;  // child control id 2, owned by the control list; null once removed
   int scrollThickness_ = 5;
   BOOL scrollEnabled_ = TRUE;
-  CSize drawnOffset_;  // the content offset of the last drawing
+  CSize drawnOffset_;  // the content offset of the last drawing of the children
+  CSize drawnAreaOffset_;  // and of the areas
 };
 
 }  // namespace Zelvo
