@@ -24,6 +24,7 @@ MPanel::MPanel(MObject* owner, UINT id, CRect rect, BOOL visible)
   horizontal_ = new CScrollHorizontal(this, 2, CRect(0, -scrollThickness_, 0, 0), TRUE);
   AppendControl(vertical_);
   AppendControl(horizontal_);
+  LayoutScrollBars();
 }
 
 LONG MPanel::OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) {
