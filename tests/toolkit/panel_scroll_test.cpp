@@ -7,6 +7,7 @@
 
 #include "canvas.h"
 #include "control_probe.h"
+#include "platform/core/messages.h"
 #include "toolkit/controls/mscroll.h"
 #include "toolkit/core/mpanel.h"
 
@@ -139,6 +140,34 @@ TEST_F(PanelScrollTest, TheBarsTakeTheMouseOverTheContent) {
   EXPECT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "content:ldown@50," + std::to_string(30 + 150 * Down()->GetScrollCurrentPos() / 1000))
       << "at the scrolled content point";
+}
+
+// Content 250 high in the 50-pixel panel; range 200 makes positions pixels, the page is 40 and a
+// row 10.
+TEST_F(PanelScrollTest, KeysScrollOverflowingContent) {
+  struct Case {
+    UINT key;
+    int start;
+    int want;
+  };
+  const Case cases[] = {
+      {VK_DOWN, 0, 10},    {VK_UP, 10, 0},      {VK_UP, 0, 0},       {VK_NEXT, 0, 40},   {VK_NEXT, 190, 200},
+      {VK_PRIOR, 30, 0},   {VK_END, 5, 200},    {VK_HOME, 120, 0},   {VK_RIGHT, 0, 0},
+  };
+  Down()->SetScrollInfo(200, 0, 0, 10);
+  panel.SetVirtualHeight(250);
+  ASSERT_EQ(Down()->GetPage(), 40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + " from " + std::to_string(c.start));
+    Down()->SetScrollCurrentPos(c.start);
+    owner.repaints.clear();
+    EXPECT_EQ(panel.OnKeyDown(c.key, 1, 0), c.key == VK_RIGHT ? 0 : 1) << "the content is not wider";
+    EXPECT_EQ(Down()->GetScrollCurrentPos(), c.want);
+    EXPECT_EQ(owner.repaints.size(), c.want != c.start ? 1u : 0u);
+  }
+  EXPECT_EQ(panel.OnKeyDown('A', 1, 0), 0) << "other keys are the children's";
+  panel.SetVirtualHeight(40);
+  EXPECT_EQ(panel.OnKeyDown(VK_DOWN, 1, 0), 0) << "content that fits leaves the keys";
 }
 
 }  // namespace

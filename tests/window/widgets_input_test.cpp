@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/input.h"
+#include "platform/core/messages.h"
 #include "platform/core/window_api.h"
 #include "platform/offscreen/offscreen.h"
 #include "tests/window/dialog_test_support.h"
@@ -113,6 +115,24 @@ TEST_F(WidgetsInputTest, TheWheelScrollsTheContentOneRowStepAtATime) {
   // Scrolled to the end: the last row fills the panel and nothing is drawn outside it.
   EXPECT_EQ(Shown(100, 25), kRowPixels[3]);
   EXPECT_EQ(Shown(100, 125), Shown(250, 125)) << "the window's background below the panel";
+}
+
+TEST_F(WidgetsInputTest, KeysScrollTheContentUnderThePointer) {
+  struct Step {
+    UINT key;
+    int wantPosition;
+  };
+  // A row is 20, a page 75, the range 300.
+  const Step steps[] = {{VK_DOWN, 20}, {VK_NEXT, 95}, {VK_END, 300}, {VK_UP, 280}, {VK_HOME, 0}};
+  MoveTo(hwnd, 100, 60);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.key);
+    platform::InputKey(s.key, true);
+    platform::InputKey(s.key, false);
+    PumpModal(dialog);
+    EXPECT_EQ(Position(), s.wantPosition);
+    EXPECT_EQ(Shown(100, 110), RowAt110(s.wantPosition));
+  }
 }
 
 TEST_F(WidgetsInputTest, ScrolledContentTakesThePointsOfWhatItShows) {

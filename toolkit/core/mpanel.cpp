@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/core/messages.h"
 #include "platform/gdi/gdi.h"
 #include "toolkit/controls/mscroll.h"
 #include "toolkit/core/control_factory.h"
@@ -240,6 +241,44 @@ BOOL MPanel::OnControlScroll(int, UINT direction, CPoint) {
   if (visible_ && owner_ != nullptr) owner_->OnControlUpdate(rect_, TRUE, this);
   if (vertical_->IsVisible() && vertical_->GetParantObject() != nullptr) {
     vertical_->GetParantObject()->OnControlUpdate(vertical_->GetRect(), TRUE, vertical_);
+  }
+  return 1;
+}
+
+BOOL MPanel::OnControlKeyDown(UINT key, UINT, UINT) {
+  if (!scrollEnabled_) return 0;
+  const bool vertical = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT || key == VK_HOME ||
+                        key == VK_END;
+  const bool horizontal = key == VK_LEFT || key == VK_RIGHT;
+  MScroll* bar = vertical ? vertical_ : horizontal ? horizontal_ : nullptr;
+  if (bar == nullptr || !bar->IsActive()) return 0;
+  const int before = bar->GetScrollCurrentPos();
+  const int range = bar->GetScrollMaxRange();
+  switch (key) {
+    case VK_UP:
+    case VK_LEFT:
+      bar->ScrollRow(-1);
+      break;
+    case VK_DOWN:
+    case VK_RIGHT:
+      bar->ScrollRow(1);
+      break;
+    case VK_PRIOR:
+      bar->SetScrollCurrentPos(std::max(before - bar->GetPage(), 0));
+      break;
+    case VK_NEXT:
+      bar->SetScrollCurrentPos(std::min(before + bar->GetPage(), range));
+      break;
+    case VK_HOME:
+      bar->SetScrollCurrentPos(0);
+      break;
+    default:  // VK_END
+      bar->SetScrollCurrentPos(range);
+      break;
+  }
+  if (bar->GetScrollCurrentPos() != before) {
+    if (visible_ && owner_ != nullptr) owner_->OnControlUpdate(rect_, TRUE, this);
+    bar->SetUpdate(FALSE, 0);
   }
   return 1;
 }

@@ -39,7 +39,9 @@ class MPanel : public MControlFont {
   BOOL OnControlRButtonDown(UINT, CPoint) override { return 0; }
   BOOL OnControlRButtonUp(UINT, CPoint) override { return 0; }
   BOOL OnControlRButtonDblClk(UINT, CPoint) override { return 0; }
-  BOOL OnControlKeyDown(UINT, UINT, UINT) override { return 0; }
+  // The arrow keys scroll overflowing content by a row, Page Up and Page Down by a page, Home
+  // and End to its ends; other keys are left to the children.
+  BOOL OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
   BOOL OnControlScroll(int type, UINT direction, CPoint point) override;
 
   // --- the container factory (mode 0 area, mode 1 control); null for an unknown class name ---
