@@ -178,6 +178,28 @@ TEST_F(WidgetsInputTest, DraggingTheThumbScrollsAndStopsFlushWithTheEnd) {
   EXPECT_EQ(Shown(100, 110), RowAt110(180));
 }
 
+// Content 400 wide: the horizontal bar along the bottom (y 115 … 120, x 20 … 215, short of the
+// vertical bar) with range 200 and page 100, so its thumb is 100 of 195 pixels.
+TEST_F(WidgetsInputTest, DraggingTheHorizontalThumbScrollsAcross) {
+  Zelvo::MScroll* across = panel->GetScrollHorizontal();
+  across->SetScrollInfo(200, 0, 0, 20);
+  panel->SetVirtualWidth(400);
+  ASSERT_EQ(across->GetRect(), CRect(20, 115, 215, 120));
+  ASSERT_EQ(across->GetThumbRect(), CRect(20, 115, 120, 120));
+  const std::uint32_t background = Shown(250, 125);
+  EXPECT_EQ(Shown(190, 60), kRowPixels[0]);
+  MoveTo(hwnd, 30, 117);
+  Press(hwnd, 30, 117);
+  Events().clear();
+  MoveTo(hwnd, 49, 117);  // 19 of the 95 pixels of travel
+  Release(hwnd, 49, 117);
+  EXPECT_EQ(Notices(), std::vector<std::string>{"dialog:notify2/8/40/0"});
+  // Offset (400 − 200) × 40 / 200 = 40: the rows (200 wide) end at window x 180 now.
+  EXPECT_EQ(Shown(170, 60), kRowPixels[0]);
+  EXPECT_EQ(Shown(190, 60), background);
+  EXPECT_EQ(Position(), 0) << "the vertical bar stays";
+}
+
 TEST_F(WidgetsInputTest, APressOnTheTrackMovesOnePageOfPixelsTowardsIt) {
   struct Case {
     int start;  // thumb top = 20 + start × 50 / 300
