@@ -4,6 +4,7 @@
 // the presented pixels.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,25 @@ class WidgetsInputTest : public window_test::WindowTest {
     return platform::offscreen::PresentedPixel(hwnd, x, y);
   }
   int Position() { return panel->GetScrollVertical()->GetScrollCurrentPos(); }
+  // How many presented pixels of `box` differ from `background` by more than 48 in a channel.
+  int InkIn(CRect box, std::uint32_t background) {
+    ::UpdateWindow(hwnd);
+    PumpModal(dialog);
+    std::unique_ptr<platform::Bitmap> pixels = platform::offscreen::PresentedPixels(hwnd);
+    int ink = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) {
+        const std::uint32_t p = pixels->PixelAt(x, y);
+        for (int shift = 0; shift < 24; shift += 8) {
+          if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((background >> shift) & 0xFF)) > 48) {
+            ++ink;
+            break;
+          }
+        }
+      }
+    }
+    return ink;
+  }
   // The notifications that reached the dialog (the content rows also record the moves they see).
   static std::vector<std::string> Notices() {
     std::vector<std::string> notices;
@@ -270,11 +290,23 @@ TEST_F(WidgetsInputTest, TheThinSliderStartsItsDragWhereverItIsPressed) {
   EXPECT_EQ(thin->GetProgress(), 75);
   EXPECT_EQ(thin->GetThumbRect(), CRect(170, 170, 172, 178));
   EXPECT_EQ(thin->GetThumbState(), 0) << "released below the 8-pixel thumb";
+  // The percentage is written in the last 55 pixels; with the slider at the start it changes.
+  const std::uint32_t background = Shown(250, 125);
+  const int shown = InkIn(CRect(227, 170, 282, 190), background);
+  EXPECT_GT(shown, 10) << "75% is written";
+  thin->SetProgress(0);
+  EXPECT_GT(InkIn(CRect(227, 170, 282, 190), background), 5) << "0%";
+  EXPECT_LT(InkIn(CRect(227, 170, 282, 190), background), shown) << "one digit fewer";
 }
 
 TEST_F(WidgetsInputTest, EachWidgetShowsItsLookOnTheWindow) {
   slider->SetProgress(50);
   progress->SetProgress(50);
+  const std::uint32_t background = Shown(250, 125);
+  EXPECT_EQ(InkIn(CRect(230, 20, 290, 34), background), 0) << "no text yet";
+  progress->EnableShowText(TRUE);
+  progress->SetProgress(49);
+  EXPECT_GT(InkIn(CRect(230, 20, 290, 34), background), 10) << "49% above the band";
   // Slider: white fill left of the thumb, grey track right of it, the white disc at x 120 … 136.
   EXPECT_EQ(Shown(70, 149), 0xFFFFFFFFu);
   EXPECT_EQ(Shown(200, 149), 0xFF888888u);
