@@ -9,10 +9,13 @@
 #include "control_probe.h"
 #include "toolkit/controls/mslider.h"
 #include "toolkit/core/manager.h"
+#include "toolkit/window/paint_manager.h"
 
 using toolkit_test::Canvas;
 using toolkit_test::CountNear;
 using toolkit_test::RecordingOwner;
+using toolkit_test::SkinFixtures;
+using toolkit_test::WritePng;
 
 namespace {
 
@@ -146,6 +149,31 @@ TEST(SliderTest, ThinLookLineSelectionThumbAndPercentage) {
   EXPECT_EQ(CountNear(canvas, CRect(99, 2, 101, 18), 0xFF6F6F6Fu, 0), 32) << "the thumb bar";
   EXPECT_EQ(canvas.At(210, 9), kBlack) << "the line stops short of the percentage";
   EXPECT_EQ(canvas.At(150, 8), kBlack);
+}
+
+// Pictures are kept but not drawn: the skin with its count over one slice and half the height,
+// the thumb picture giving its size only to a thumb that has none.
+TEST(SliderTest, PicturesAreKeptWithTheirSizes) {
+  SkinFixtures skins("slider");
+  WritePng(skins.Path("skin.png"), 30, 20, [](int, int) { return 0xFF102030u; });
+  WritePng(skins.Path("thumb.png"), 12, 10, [](int, int) { return 0xFF405060u; });
+  Zelvo::PaintManager window;
+  RecordingOwner owner;
+  Zelvo::MSlider slider(&owner, 4, CRect(0, 0, 216, 20), TRUE, TRUE);
+  EXPECT_FALSE(slider.SetImage(skins.Name("skin.png").c_str(), 3)) << "no window yet";
+  slider.SetManager(&window);
+  ASSERT_TRUE(slider.SetImage(skins.Name("skin.png").c_str(), 3));
+  EXPECT_EQ(slider.GetImageSize(), CSize(30, 10));
+  EXPECT_EQ(slider.GetImageCount(), 3);
+  EXPECT_FALSE(slider.SetThumbImage(skins.Name("missing.png").c_str()));
+  ASSERT_TRUE(slider.SetThumbImage(skins.Name("thumb.png").c_str()));
+  slider.SetProgress(100);
+  EXPECT_EQ(slider.GetThumbRect(), CRect(200, 0, 216, 16)) << "the thumb keeps its 16 × 16";
+  Canvas canvas(216, 20);
+  canvas.Fill(kBlack);
+  slider.Draw(canvas.dc, CRect(0, 0, 216, 20));
+  EXPECT_EQ(CountNear(canvas, CRect(0, 0, 216, 20), 0xFF102030u, 4), 0);
+  EXPECT_EQ(CountNear(canvas, CRect(0, 0, 216, 20), 0xFF405060u, 4), 0);
 }
 
 }  // namespace
