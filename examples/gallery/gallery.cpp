@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gallery_layout.h"
+#include "widgets_page.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/ccheck_button.h"
 #include "toolkit/controls/ccolor_button.h"
@@ -205,7 +206,12 @@ int main() {
       result = 1;
     } else {
       dialog.CenterWindow();
+      // The toolkit's widgets open on a second window to the right of this one.
+      RECT main{};
+      dialog.GetWindowRect(&main);
+      std::unique_ptr<Zelvo::MDialog> widgets = gallery::OpenWidgetsPage(CPoint(main.right + 12, main.top));
       dialog.ShowModal(SW_SHOW);
+      if (widgets != nullptr) widgets->DestroyWindow();
     }
   }
   Zelvo::Manager::UnInitGdiplus();

@@ -120,9 +120,12 @@ TEST(FactoryTableTest, NamesThatCreateAClassToday) {
       L"CArea",        L"MText",        L"MPicture",      L"MButton",     L"CImageButton",
       L"CTextButton",  L"CCheckButton", L"CRadioButton",  L"CColorButton", L"CSwitchButton",
       L"CIconButton",  L"CTimerButton", L"CHelpButton",   L"MButton2",    L"CImageButton2",
+      L"MProgress",    L"MSlider",
   };
   EXPECT_EQ(NamesThatBuild(FactoryLevel::Window), expected);
-  EXPECT_EQ(NamesThatBuild(FactoryLevel::Container), expected);
+  std::set<std::wstring> container = expected;
+  container.insert(L"MSlider2");  // the container factory's only
+  EXPECT_EQ(NamesThatBuild(FactoryLevel::Container), container);
 }
 
 // Each name builds its own class, with the title and the enabled state its pattern gives.

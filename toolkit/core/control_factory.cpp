@@ -13,6 +13,8 @@
 #include "toolkit/controls/mbutton.h"
 #include "toolkit/controls/mbutton2.h"
 #include "toolkit/controls/mpicture.h"
+#include "toolkit/controls/mprogress.h"
+#include "toolkit/controls/mslider.h"
 #include "toolkit/controls/mtext.h"
 #include "toolkit/core/carea.h"
 
@@ -149,6 +151,9 @@ constexpr BuiltClass kBuiltClasses[] = {
     {L"CHelpButton", &CreateTitled<CHelpButton>},
     {L"MButton2", &CreateTitled<MButton2>},
     {L"CImageButton2", &CreateTitled<CImageButton2>},
+    {L"MProgress", &CreateUntitled<MProgress>},
+    {L"MSlider", &CreateUntitled<MSlider>},
+    {L"MSlider2", &CreateUntitled<MSlider2>},
 };
 
 bool Accepts(const ControlClassEntry& entry, FactoryLevel level) {

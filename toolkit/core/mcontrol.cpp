@@ -97,6 +97,8 @@ CPoint MControl::PointFor(const MControl* child, CPoint received, CPoint transla
   return (child->id_ == 1 || child->id_ == 2) ? received : translated;
 }
 
+MControl* MControl::ChildOnTop(CPoint) { return nullptr; }
+
 BOOL MControl::OnMouseMove(UINT flags, CPoint point) {
   if (!visible_ || !mouseResponse_) return 0;
   const CPoint received = point;
@@ -105,8 +107,11 @@ BOOL MControl::OnMouseMove(UINT flags, CPoint point) {
   bool hadActive = false;
   if (activeChild_ != nullptr) {
     const CPoint childPoint = PointFor(activeChild_, received, point);
-    if ((activeChild_->PtInRect(childPoint) && activeChild_->OnCheckMouseResponse(flags, childPoint)) ||
-        pressedInside_) {
+    // A child kept on top (a container's scroll bar) takes the pointer from the active child.
+    MControl* onTop = pressedInside_ ? nullptr : ChildOnTop(received);
+    const bool barAbove = onTop != nullptr && onTop != activeChild_;
+    if (!barAbove && ((activeChild_->PtInRect(childPoint) && activeChild_->OnCheckMouseResponse(flags, childPoint)) ||
+                      pressedInside_)) {
       return activeChild_->OnMouseMove(flags, childPoint) ? 1 : 0;
     }
     activeChild_ = nullptr;
@@ -130,6 +135,7 @@ BOOL MControl::OnMouseMove(UINT flags, CPoint point) {
       if (child->PtInRect(childPoint)) activeChild_ = child;
     }
   }
+  if (MControl* onTop = ChildOnTop(received)) activeChild_ = onTop;
   if (hadActive || activeChild_ != nullptr) return 1;
   return result ? 1 : 0;
 }
@@ -156,6 +162,8 @@ BOOL MControl::RouteButtonDown(UINT flags, CPoint point, bool left) {
         activeChild_ = child;
       }
     }
+    // A container's scroll bars lie over its content: a press on a bar is the bar's.
+    if (MControl* onTop = ChildOnTop(received)) activeChild_ = onTop;
   }
   if (activeChild_ != nullptr) {
     const CPoint childPoint = PointFor(activeChild_, received, point);
@@ -410,14 +418,16 @@ BOOL MControl::IsFocusControl() { return (manager_ != nullptr && manager_->GetFo
 
 void MControl::Draw(HDC& dc, CRect paintRect) {
   if (!visible_ || !Intersects(rect_, paintRect)) return;
-  {
-    std::lock_guard<std::recursive_mutex> lock(areaLock_);
-    for (MControl* area : areas_) {
-      if (Intersects(area->rect_, rect_)) area->Draw(dc, paintRect);
-    }
-  }
+  DrawAreas(dc, paintRect);
   DrawControl(dc, paintRect);
   DrawSubControls(dc, paintRect);
+}
+
+void MControl::DrawAreas(HDC& dc, CRect paintRect) {
+  std::lock_guard<std::recursive_mutex> lock(areaLock_);
+  for (MControl* area : areas_) {
+    if (Intersects(area->rect_, rect_)) area->Draw(dc, paintRect);
+  }
 }
 
 void MControl::UpdateMemDC(HDC& dc, int width, int height) {

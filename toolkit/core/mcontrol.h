@@ -161,6 +161,12 @@ class MControl : public MObject {
   // Forgets `child` wherever this control remembers it (the active child; containers also
   // their scroll bars), before the child is destroyed.
   virtual void ForgetChild(MControl* child);
+  // A child that takes the mouse at `received` (the point as this control received it) before
+  // any other child, whatever their order: a container's scroll bars over its content. Null
+  // by default.
+  virtual MControl* ChildOnTop(CPoint received);
+  // Draws the child areas that meet this control (the first step of Draw).
+  virtual void DrawAreas(HDC& dc, CRect paintRect);
   static void ReleaseSurface(MemorySurface& surface);
   static void CreateSurface(HDC& compatible, MemorySurface& surface, int width, int height);
 
@@ -197,6 +203,7 @@ class MControl : public MObject {
  private:
   // The point a child receives: scroll bars (ids 1 and 2) get it untranslated.
   static CPoint PointFor(const MControl* child, CPoint received, CPoint translated);
+
   BOOL RouteButtonDown(UINT flags, CPoint point, bool left);
   BOOL RouteButtonUp(UINT flags, CPoint point, bool left);
   BOOL RouteButtonDblClk(UINT flags, CPoint point, bool left);
