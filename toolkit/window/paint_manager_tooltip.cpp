@@ -33,6 +33,9 @@ TOOLINFOW ToolRecord(HWND window, UINT flags, const RECT& rect, const wchar_t* t
 LRESULT PaintManager::SetTooltip(const CString& text, CRect rect) {
   tooltipText_ = text;
   tooltipRect_ = rect;
+  // A tooltip that went with an earlier window of this manager is made anew, or the window
+  // would never show a tip again.
+  if (tooltipWindow_ != nullptr && !IsWindow(tooltipWindow_)) tooltipWindow_ = nullptr;
   if (text.IsEmpty()) {
     if (tooltipWindow_ == nullptr || !IsWindow(tooltipWindow_)) return 0;
     TOOLINFOW tool = ToolRecord(window_, kUpdateFlags, RECT{}, L"");
