@@ -237,3 +237,24 @@ TEST_F(TooltipTest, TheTipWindowGoesWithTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TooltipTest, ADialogMadeAgainGetsATooltipAgain) {
+  hwnd = ShowDialog();
+  MoveTo(50, 50);
+  HWND first = Tip();
+  ASSERT_NE(first, nullptr);
+  dialog.DestroyWindow();
+  PumpModal(dialog);
+  ASSERT_FALSE(::IsWindow(first)) << "the tip went with its owner";
+  hwnd = CreateShown(dialog);
+  MoveTo(55, 55);
+  ASSERT_NE(Tip(), nullptr);
+  EXPECT_NE(Tip(), first);
+  EXPECT_TRUE(::IsWindow(Tip()));
+  Wait(500);
+  EXPECT_TRUE(TipShown());
+}
+
+}  // namespace

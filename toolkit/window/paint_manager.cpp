@@ -71,6 +71,7 @@ void PaintManager::DestroyData() {
   hoverControl_ = nullptr;
   focusControl_ = nullptr;
   caretOwner_ = nullptr;
+  tooltipControlId_ = 0;  // its control is gone: a window made again shows that id's tip again
   tracking_ = pressed_ = captured_ = FALSE;
   initialised_ = FALSE;
 }
