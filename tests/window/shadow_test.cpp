@@ -255,6 +255,41 @@ TEST_F(ShadowTest, SettersRefuseValuesOutOfRange) {
   EXPECT_EQ(Zelvo::MShadow::PreMultiply(0x336699, 200), 0x285078u);
 }
 
+TEST_F(ShadowTest, ImageModePlacesTheShadowByItsCorner) {
+  TestDialog dialog;
+  ShowWithShadow(dialog);
+  // No such skin image: the shadow takes the corner's place and stays clear.
+  dialog.SetShadowImage(L"no-such-shadow.png", CRect(4, 3, 8, 9));
+  PumpModal(dialog);
+  EXPECT_TRUE(dialog.GetPaintManager().GetShadow().IsImageMode());
+  const RECT placed = RectOf(shadow);
+  EXPECT_TRUE(SameRect(placed, RECT{96, 97, 408, 309})) << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom;
+  EXPECT_EQ(platform::offscreen::PresentedPixel(shadow, 1, 100), 0u);
+  // A corner with a negative side is refused; the image is still taken.
+  dialog.SetShadowImage(L"other-shadow.png", CRect(-1, 2, 2, 2));
+  PumpModal(dialog);
+  EXPECT_EQ(dialog.GetPaintManager().GetShadow().GetShadowCorner(), CRect(4, 3, 8, 9));
+}
+
+TEST_F(ShadowTest, CopyShadowHandsOnEverySetting) {
+  Zelvo::MShadow from, to;
+  from.SetSize(-7);
+  from.SetSharpness(12);
+  from.SetDarkness(33);
+  from.SetColor(0x123456);
+  from.SetPosition(-3, 9);
+  from.ShowShadow(true);
+  EXPECT_EQ(from.CopyShadow(&to), 1);
+  EXPECT_EQ(to.GetSize(), -7);
+  EXPECT_EQ(to.GetSharpness(), 12u);
+  EXPECT_EQ(to.GetDarkness(), 33u);
+  EXPECT_EQ(to.GetColor(), 0x123456u);
+  EXPECT_EQ(to.GetXOffset(), -3);
+  EXPECT_EQ(to.GetYOffset(), 9);
+  EXPECT_TRUE(to.IsShowShadow());
+  EXPECT_FALSE(to.IsImageMode());
+}
+
 TEST_F(ShadowTest, ShadowGoesWithItsParentAndADialogObjectDeletedFirstLeavesNoDanglingHook) {
   {
     TestDialog dialog;
