@@ -271,6 +271,26 @@ TEST_F(ShadowTest, ImageModePlacesTheShadowByItsCorner) {
   EXPECT_EQ(dialog.GetPaintManager().GetShadow().GetShadowCorner(), CRect(4, 3, 8, 9));
 }
 
+TEST_F(ShadowTest, ANegativeSizeGivesAShadowSmallerThanItsParent) {
+  TestDialog dialog;
+  ShowWithShadow(dialog);
+  struct Case {
+    int size, sharpness, x, y;
+  };
+  for (const Case c : {Case{-5, 10, 0, 0}, Case{-35, 35, 35, 35}, Case{-20, 3, -35, 10}}) {
+    SCOPED_TRACE(c.size);
+    dialog.SetSharpness(c.sharpness);
+    dialog.SetPosition(c.x, c.y);
+    dialog.SetSize(c.size);
+    PumpModal(dialog);
+    EXPECT_TRUE(SameRect(RectOf(shadow), RECT{100 + c.x - c.size, 100 + c.y - c.size, 400 + c.x + c.size,
+                                              300 + c.y + c.size}));
+    std::unique_ptr<platform::Bitmap> pixels = platform::offscreen::PresentedPixels(shadow);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->width(), 300 + 2 * c.size);
+  }
+}
+
 TEST_F(ShadowTest, CopyShadowHandsOnEverySetting) {
   Zelvo::MShadow from, to;
   from.SetSize(-7);
