@@ -1,8 +1,8 @@
 // The gallery's window shadow and tooltips: the window gets a soft shadow, and two text buttons
 // with tooltips switch the shadow off and on and change its darkness.
-#include "examples/gallery/gallery_parts.h"
 #include <iterator>
 
+#include "examples/gallery/gallery_parts.h"
 #include "toolkit/controls/ctext_button.h"
 #include "toolkit/window/paint_manager.h"
 
@@ -57,12 +57,13 @@ void AddShadowTipDemo(Zelvo::MDialog& dialog, CRect area) {
   dialog.SetDarkness(kDarkness[0]);
 
   const int half = area.Width() / 2;
-  auto* toggle = new ActionButton(dialog, kShadowSwitchId, CRect(area.left, area.top, area.left + half - 8, area.top + 20),
-                                  L"Shadow: on", ToggleShadow);
+  auto* toggle =
+      new ActionButton(dialog, kShadowSwitchId, CRect(area.left, area.top, area.left + half - 8, area.top + 20),
+                       L"Shadow: on", ToggleShadow);
   toggle->SetTooltip(L"Switches the window's shadow off and on");
-  auto* darker = new ActionButton(dialog, kShadowDarknessId,
-                                  CRect(area.left + half, area.top, area.right, area.top + 20), L"Shadow darkness",
-                                  NextDarkness);
+  auto* darker =
+      new ActionButton(dialog, kShadowDarknessId, CRect(area.left + half, area.top, area.right, area.top + 20),
+                       L"Shadow darkness", NextDarkness);
   darker->SetTooltip(
       L"Steps the shadow through three darknesses. Rest the pointer on a control with a tip and the tip "
       L"appears below it; a long tip like this one wraps at 256 pixels.");

@@ -43,7 +43,7 @@ struct Tooltip {
   RECT margin{};
   UINT initialDelay = GetDoubleClickTime();
   UINT autoPopDelay = GetDoubleClickTime() * 10;
-  int current = -1;  // index of the tool under the pointer, -1 none
+  int current = -1;         // index of the tool under the pointer, -1 none
   POINT lastPoint{-1, -1};  // screen position of the last relayed move
   bool shown = false;
   bool suppressed = false;  // a press hid the tip: no tip until the pointer leaves the tool
@@ -196,7 +196,8 @@ void Refresh(HWND hwnd, Tooltip& tip) {
   }
   POINT cursor{};
   GetCursorPos(&cursor);
-  if (ToolAt(hwnd, tip, cursor) == tip.current && !tip.suppressed) SetTimer(hwnd, kShowTimer, tip.initialDelay, nullptr);
+  if (ToolAt(hwnd, tip, cursor) == tip.current && !tip.suppressed)
+    SetTimer(hwnd, kShowTimer, tip.initialDelay, nullptr);
 }
 
 void Paint(HWND hwnd, Tooltip& tip) {

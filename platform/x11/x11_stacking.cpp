@@ -3,8 +3,6 @@
 // window (its frame under a window manager, the window itself without one).
 #include "platform/x11/x11_backend.h"
 
-#include "platform/base/report.h"
-
 namespace platform::x11 {
 
 namespace {

@@ -263,7 +263,8 @@ TEST_F(ShadowTest, ImageModePlacesTheShadowByItsCorner) {
   PumpModal(dialog);
   EXPECT_TRUE(dialog.GetPaintManager().GetShadow().IsImageMode());
   const RECT placed = RectOf(shadow);
-  EXPECT_TRUE(SameRect(placed, RECT{96, 97, 408, 309})) << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom;
+  EXPECT_TRUE(SameRect(placed, RECT{96, 97, 408, 309}))
+      << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom;
   EXPECT_EQ(platform::offscreen::PresentedPixel(shadow, 1, 100), 0u);
   // A corner with a negative side is refused; the image is still taken.
   dialog.SetShadowImage(L"other-shadow.png", CRect(-1, 2, 2, 2));
@@ -283,8 +284,8 @@ TEST_F(ShadowTest, ANegativeSizeGivesAShadowSmallerThanItsParent) {
     dialog.SetPosition(c.x, c.y);
     dialog.SetSize(c.size);
     PumpModal(dialog);
-    EXPECT_TRUE(SameRect(RectOf(shadow), RECT{100 + c.x - c.size, 100 + c.y - c.size, 400 + c.x + c.size,
-                                              300 + c.y + c.size}));
+    EXPECT_TRUE(
+        SameRect(RectOf(shadow), RECT{100 + c.x - c.size, 100 + c.y - c.size, 400 + c.x + c.size, 300 + c.y + c.size}));
     std::unique_ptr<platform::Bitmap> pixels = platform::offscreen::PresentedPixels(shadow);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(pixels->width(), 300 + 2 * c.size);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const wchar_t* kShadowClass = L"ShadowWnd";
 constexpr DWORD kShadowStyle = 0x80880000;  // WS_POPUP | WS_BORDER | WS_SYSMENU
-constexpr int kColourWindow = 5;  // COLOR_WINDOW
+constexpr int kColourWindow = 5;            // COLOR_WINDOW
 constexpr UINT kStackFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW;
 
 MShadow* FindShadow(HWND parent) {
@@ -302,16 +302,20 @@ void MShadow::MakeShadow(std::uint32_t* pixels, HWND parent, RECT* parentRect) {
   std::vector<Span> A(static_cast<size_t>(SH), empty);
   for (int y = 0; y < H; ++y) {
     const int i = y + s;
-    if (i >= 0 && i < SH) A[static_cast<size_t>(i)] = Span{L0[static_cast<size_t>(y)] + s, R0[static_cast<size_t>(y)] + s};
+    if (i >= 0 && i < SH)
+      A[static_cast<size_t>(i)] = Span{L0[static_cast<size_t>(y)] + s, R0[static_cast<size_t>(y)] + s};
   }
-  auto row = [&](const std::vector<Span>& spans, int i) { return (i < 0 || i >= SH) ? empty : spans[static_cast<size_t>(i)]; };
+  auto row = [&](const std::vector<Span>& spans, int i) {
+    return (i < 0 || i >= SH) ? empty : spans[static_cast<size_t>(i)];
+  };
 
   // 3. Erosion: a sharpness above the size pulls the edge in before blurring.
   for (int pass = 0; pass < p - s; ++pass) {
     std::vector<Span> next(A.size());
     for (int i = 0; i < SH; ++i) {
       const Span a = row(A, i - 1), b = row(A, i), c = row(A, i + 1);
-      next[static_cast<size_t>(i)] = Span{1 + std::max({a.start, b.start, c.start}), std::min({a.end, b.end, c.end}) - 1};
+      next[static_cast<size_t>(i)] =
+          Span{1 + std::max({a.start, b.start, c.start}), std::min({a.end, b.end, c.end}) - 1};
     }
     A.swap(next);
   }

@@ -49,9 +49,9 @@ LRESULT PaintManager::SetTooltip(const CString& text, CRect rect) {
   }
   // A tip belongs to a window: without one there is nothing to show it for.
   if (!IsLiveWindow()) return 0;
-  tooltipWindow_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, TOOLTIPS_CLASSW, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                                   ToolkitModule(), nullptr);
+  tooltipWindow_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, TOOLTIPS_CLASSW,
+                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, window_, nullptr, ToolkitModule(), nullptr);
   if (tooltipWindow_ == nullptr) return 0;
   ::SendMessageW(tooltipWindow_, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
   ::SendMessageW(tooltipWindow_, TTM_SETTIPBKCOLOR, kTipBackground, 0);
