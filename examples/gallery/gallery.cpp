@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gallery_layout.h"
+#include "gallery_parts.h"
 #include "widgets_page.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/ccheck_button.h"
@@ -141,6 +142,8 @@ class GalleryDialog : public Zelvo::MDialog {
     status_ = Text(kStatus, RectOf(kStatusBox), L"Nothing clicked yet");
     status_->EnableTextBack(TRUE, Gdiplus::Color(0xFF0E151F));
     status_->SetAlignment(0, 4);  // vertically centred
+
+    AddShadowTipDemo(*this, CRect(140, 284, 370, 306));
   }
 
   LRESULT OnMessage(UINT controlId, UINT event, WPARAM wParam, LPARAM lParam) override {

@@ -1,12 +1,12 @@
-// The parts of the gallery's "Zelvo widgets" window: each creates its controls inside `area`
-// of the dialog and handles their notifications itself.
+// The gallery's parts: each creates its controls inside `area` of the dialog and handles their
+// notifications itself. The main window holds the shadow, tooltip and drag-and-drop parts; the
+// "Zelvo widgets" window the others.
 #pragma once
 
 #include "platform/base/geometry.h"
+#include "toolkit/window/mdialog.h"
 
-namespace Zelvo {
-class MDialog;
-}
-
+// Tooltips on two buttons that switch the window's shadow and step its darkness.
+void AddShadowTipDemo(Zelvo::MDialog& dialog, CRect area);
 // Scroll bars (a scrolling container), sliders and progress bars.
 void AddRangeWidgetsDemo(Zelvo::MDialog& dialog, CRect area);

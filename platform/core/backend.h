@@ -68,6 +68,10 @@ class Backend {
   virtual void SetNativeMinimized(HWND hwnd, bool minimized) = 0;
   // Raises the window above its siblings (and gives it the focus when `activate`).
   virtual void RaiseNativeWindow(HWND hwnd, bool activate) = 0;
+  // Puts the window directly below `above` (another top-level window of ours) in the stacking
+  // order, without activating either (SetWindowPos with a window to insert after), and keeps it
+  // there when `above` is raised later, by the core or by the desktop (a shadow under its parent).
+  virtual void StackNativeWindowBelow(HWND hwnd, HWND above) = 0;
   // The window's icon for the desktop (task bar, switcher, title bar): every size the window
   // has (WM_SETICON: the big icon first, then the small one when it differs), premultiplied
   // BGRA; empty takes the icon away. The bitmaps live only for the call.

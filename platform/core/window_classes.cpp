@@ -34,7 +34,7 @@ ClassRecord* FindClassLocked(LPCWSTR name, HINSTANCE instance) {
   for (auto& c : core.classes) {
     if (!c->instance && matches(*c)) return c.get();
   }
-  return nullptr;
+  return TooltipClassLocked(name);
 }
 
 }  // namespace platform

@@ -246,6 +246,9 @@ WPARAM MouseKeyFlagsLocked();
 MINMAXINFO DefaultMinMaxInfo();
 bool NameEqualsNoCase(LPCWSTR a, LPCWSTR b);
 ClassRecord* FindClassLocked(LPCWSTR name, HINSTANCE instance);
+// The platform's tooltip class when `name` is "tooltips_class32" (registered at first use), else
+// null (tooltip_class.cpp). Core lock held.
+ClassRecord* TooltipClassLocked(LPCWSTR name);
 // Handles a notification of InternalKind on the window's thread (input.cpp).
 void HandleInternalMessage(const QueuedMessage& message);
 

@@ -144,6 +144,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   if (!(wp.flags & SWP_NOSENDCHANGING)) SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
 
   bool moved = false, sized = false, showing = false, hiding = false, restacked = false;
+  HWND stackBelow = nullptr;  // the window this one now lies directly under
   RECT screenRect{};
   NativeWindowHints hints;
   bool native = false;
@@ -192,6 +193,8 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
     screenRect = ScreenRectOfLocked(*w);
     native = w->nativeCreated;
     if (native && restacked) hints = HintsOfLocked(*w);
+    WindowRecord* above = restacked && !child ? FindWindowLocked(wp.hwndInsertAfter) : nullptr;
+    if (above && above != w && above->nativeCreated && !above->parent) stackBelow = above->handle;
   }
   if (native && !fromDesktop) {
     WithBackend([&](Backend& b) {
@@ -200,6 +203,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
       if (showing) b.ShowNativeWindow(hwnd, true, !(wp.flags & SWP_NOACTIVATE));
       if (hiding) b.ShowNativeWindow(hwnd, false, false);
       if (restacked && !showing && !hiding && !(wp.flags & SWP_NOACTIVATE)) b.RaiseNativeWindow(hwnd, false);
+      if (stackBelow) b.StackNativeWindowBelow(hwnd, stackBelow);
       return 0;
     });
   }

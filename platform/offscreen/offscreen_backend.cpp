@@ -29,6 +29,7 @@ struct OffscreenWindow {
   std::map<std::wstring, std::int64_t> properties;
   std::vector<RECT> shape;  // window coordinates; empty: the whole rectangle
   std::vector<std::unique_ptr<Bitmap>> icon;  // every size last given by SetNativeIcon
+  HWND keptUnder = nullptr;  // kept directly below this window (StackNativeWindowBelow)
 };
 
 std::unique_ptr<Bitmap> CopyOfBitmap(const Bitmap& source) {
@@ -83,6 +84,9 @@ class OffscreenBackend final : public Backend {
   }
   void DestroyNativeWindow(HWND hwnd) override {
     windows_.erase(hwnd);
+    for (auto& entry : windows_) {
+      if (entry.second.keptUnder == hwnd) entry.second.keptUnder = nullptr;
+    }
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), hwnd), stacking_.end());
     if (grab_ == hwnd) grab_ = nullptr;
     LoseWindow(hwnd);
@@ -131,6 +135,12 @@ class OffscreenBackend final : public Backend {
     } else {
       w->focusOnShow = true;  // as x11 focuses a window once it is mapped
     }
+  }
+  void StackNativeWindowBelow(HWND hwnd, HWND above) override {
+    auto* w = Find(hwnd);
+    if (!w || !Find(above) || hwnd == above) return;
+    w->keptUnder = above;
+    PutUnder(hwnd, above);
   }
   void SetNativeIcon(HWND hwnd, const std::vector<const Bitmap*>& sizes) override {
     auto* w = Find(hwnd);
@@ -266,7 +276,20 @@ class OffscreenBackend final : public Backend {
     }
   }
 
+  void PutUnder(HWND hwnd, HWND above) {
+    stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), hwnd), stacking_.end());
+    stacking_.insert(std::find(stacking_.begin(), stacking_.end(), above), hwnd);  // bottom first
+  }
+
   void Raise(HWND hwnd) {
+    RaiseAlone(hwnd);
+    // As a display keeps a window it was told to keep under another (x11 restacks on the raise).
+    for (auto& entry : windows_) {
+      if (entry.second.keptUnder == hwnd) PutUnder(entry.first, hwnd);
+    }
+  }
+
+  void RaiseAlone(HWND hwnd) {
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), hwnd), stacking_.end());
     auto* w = Find(hwnd);
     const bool topmost = w && w->hints.topmost;

@@ -313,6 +313,7 @@ void X11Backend::RaiseNativeWindow(HWND hwnd, bool activate) {
   X11Window* window = Find(hwnd);
   if (window == nullptr || !Usable()) return;
   XRaiseWindow(x_->display(), window->xid);
+  KeepStackedUnder(hwnd);
   if (activate) FocusNow(*window);
 }
 

@@ -37,6 +37,7 @@ class X11Backend final : public Backend {
   void SetNativeHints(HWND hwnd, const NativeWindowHints& hints) override;
   void SetNativeMinimized(HWND hwnd, bool minimized) override;
   void RaiseNativeWindow(HWND hwnd, bool activate) override;
+  void StackNativeWindowBelow(HWND hwnd, HWND above) override;  // x11_stacking.cpp
   void SetNativeIcon(HWND hwnd, const std::vector<const Bitmap*>& sizes) override;
 
   void PresentWindow(HWND hwnd, const Bitmap& pixels, const RECT& dirty) override;
@@ -78,6 +79,10 @@ class X11Backend final : public Backend {
   void UpdateMapping(X11Window& window);
   void FocusNow(X11Window& window);
   bool WindowManagerPresent();
+  // Puts `window` directly below `partner` when both are mapped; and again for every window kept
+  // under `above` after that one was mapped, raised or moved (x11_stacking.cpp).
+  void RestackUnder(X11Window& window, X11Window& partner);
+  void KeepStackedUnder(HWND above);
 
   void HandleEvent(XEvent& event);
   void HandleButton(XButtonEvent& event);

@@ -246,6 +246,7 @@ void X11Backend::HandleConfigure(XConfigureEvent& event) {
     return;
   }
   X11Window* window = FindX(event.window);
+  if (window != nullptr) KeepStackedUnder(window->hwnd);  // raised or moved: its shadow follows
   // Nobody but us moves an override-redirect window.
   if (window == nullptr || window->overrideRedirect) return;
   // A notification that predates our last move request describes a state already replaced.

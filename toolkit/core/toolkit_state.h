@@ -13,6 +13,7 @@
 namespace Zelvo {
 
 class MWindow;
+class MShadow;
 class RKTimer;
 
 struct ToolkitGlobals {
@@ -40,6 +41,11 @@ struct ToolkitGlobals {
   // request meant for an outer one; guarded by modalLock.
   std::mutex modalLock;
   std::map<HWND, MWindow*> modalWindows;
+  // Window shadows (MShadow): whether the "ShadowWnd" class is registered, and each shadowed
+  // parent window's MShadow; guarded by shadowLock (windows of several threads may have shadows).
+  BOOL shadowClassRegistered = FALSE;
+  std::mutex shadowLock;
+  std::map<HWND, MShadow*> shadowMap;
 };
 
 ToolkitGlobals& ToolkitState();

@@ -96,6 +96,16 @@ class MDialog : public MWindow, public MObject {
   void SetTooltipCtrlID(int id) { tooltipControlId_ = id; }
   int GetTooltipCtrlID() const { return tooltipControlId_; }
   BOOL SetAirBladderMsg(const wchar_t* text, POINT anchor, int type);
+  // The window's shadow (MShadow): off until CreateShadow with show set.
+  void CreateShadow(bool show, bool force) { paintManager_.CreateShadow(show, force); }
+  BOOL SetSize(int size) { return paintManager_.SetSize(size); }
+  BOOL SetSharpness(unsigned sharpness) { return paintManager_.SetSharpness(sharpness); }
+  BOOL SetDarkness(unsigned darkness) { return paintManager_.SetDarkness(darkness); }
+  BOOL SetPosition(int x, int y) { return paintManager_.SetPosition(x, y); }
+  BOOL SetShadowColor(COLORREF colour) { return paintManager_.SetShadowColor(colour); }
+  BOOL SetShadowImage(const wchar_t* fileName, CRect corner) { return paintManager_.SetShadowImage(fileName, corner); }
+  BOOL SetShadowImage(UINT resourceId, CRect corner) { return paintManager_.SetShadowImage(resourceId, corner); }
+  void SetShadowShow(bool show) { paintManager_.SetShadowShow(show); }
 
   PaintManager& GetPaintManager() { return paintManager_; }
   CRect GetClientRectCached() const { return clientRect_; }

@@ -19,6 +19,8 @@ PaintManager::PaintManager() = default;
 PaintManager::~PaintManager() {
   // The animation tick must not reach a half-destroyed manager.
   RKTimer::KillTimer();
+  if (tooltipWindow_ != nullptr && IsWindow(tooltipWindow_)) DestroyWindow(tooltipWindow_);
+  tooltipWindow_ = nullptr;
   if (balloon_ != nullptr) {
     delete balloon_;  // its destructor destroys its window
     balloon_ = nullptr;
@@ -69,6 +71,7 @@ void PaintManager::DestroyData() {
   hoverControl_ = nullptr;
   focusControl_ = nullptr;
   caretOwner_ = nullptr;
+  tooltipControlId_ = 0;  // its control is gone: a window made again shows that id's tip again
   tracking_ = pressed_ = captured_ = FALSE;
   initialised_ = FALSE;
 }
@@ -196,16 +199,6 @@ void PaintManager::SetFocusControl(MControl* control) {
   if (focusControl_ != nullptr) focusControl_->SetControlFocus(FALSE);
   if (control != nullptr) control->SetControlFocus(TRUE);
   focusControl_ = control;
-}
-
-void PaintManager::SetTooltip(const CString& text, CRect rect) {
-  tooltipText_ = text;
-  tooltipRect_ = rect;
-}
-
-void PaintManager::ClearTooltip() {
-  tooltipText_.Empty();
-  tooltipRect_ = CRect();
 }
 
 BOOL PaintManager::AddMTimer(MControl* control) {

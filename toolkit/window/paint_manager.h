@@ -12,6 +12,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/win_types.h"
 #include "platform/core/messages.h"
+#include "toolkit/window/mshadow.h"
 #include "toolkit/window/rk_timer.h"
 
 namespace Gdiplus {
@@ -194,9 +195,12 @@ class PaintManager : public RKTimer {
   void AssignFocusControl(MControl* control) { focusControl_ = control; }
   MControl* GetHoverControl() const { return hoverControl_; }
   void SetHoverControl(MControl* control) { hoverControl_ = control; }
-  // Shows `text` as the window's tooltip over `rect` (kept here until the tooltip window exists).
-  void SetTooltip(const CString& text, CRect rect);
+  // Shows `text` in the window's tooltip, made on first use; an empty text hides it. The
+  // rectangle is recorded only: the tip covers the client area as it was when the tooltip was
+  // made (paint_manager_tooltip.cpp).
+  LRESULT SetTooltip(const CString& text, CRect rect);
   void ClearTooltip();
+  HWND GetTooltipWindow() const { return tooltipWindow_; }
   void SetTooltipCtrlID(int id) { tooltipControlId_ = id; }
   int GetTooltipCtrlID() const { return tooltipControlId_; }
   CString GetTooltipText() const { return tooltipText_; }
@@ -209,6 +213,19 @@ class PaintManager : public RKTimer {
   // Shows or hides the balloon; a non-zero owner id refuses hiding by anyone but the shower.
   BOOL ShowAirBladder(BOOL show, int ownerId);
   MAirBladder* GetAirBladder() const { return balloon_; }
+
+  // --- window shadow (paint_manager_shadow.cpp) ---
+  void CreateShadow(bool show, bool force);
+  BOOL SetSize(int size) { return shadow_.SetSize(size); }
+  BOOL SetSharpness(unsigned sharpness) { return shadow_.SetSharpness(sharpness); }
+  BOOL SetDarkness(unsigned darkness) { return shadow_.SetDarkness(darkness); }
+  BOOL SetPosition(int x, int y) { return shadow_.SetPosition(x, y); }
+  BOOL SetShadowColor(COLORREF colour) { return shadow_.SetColor(colour); }
+  BOOL SetShadowImage(const wchar_t* fileName, CRect corner);
+  BOOL SetShadowImage(UINT resourceId, CRect corner);
+  void SetShadowShow(bool show) { shadow_.ShowShadow(show); }
+  void DisableShadow(bool disable) { shadow_.DisableShadow(disable); }
+  MShadow& GetShadow() { return shadow_; }
 
   // --- animation list (ticked by the animation timer) ---
   BOOL AddMTimer(MControl* control);
@@ -318,6 +335,8 @@ class PaintManager : public RKTimer {
   MControl* hoverControl_ = nullptr;
   MControl* focusControl_ = nullptr;
   int tooltipControlId_ = 0;
+  HWND tooltipWindow_ = nullptr;
+  MShadow shadow_;
   CString tooltipText_;
   CRect tooltipRect_;
 

@@ -331,6 +331,23 @@ BOOL PaintManager::PreTranslateMessage(MSG* msg) {
     }
     return FALSE;
   }
+  switch (msg->message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+      // The tooltip decides from the window's mouse messages when its tip appears and goes.
+      if (tooltipWindow_ != nullptr && IsWindow(tooltipWindow_)) {
+        ::SendMessageW(tooltipWindow_, kTooltipRelay, 0, reinterpret_cast<LPARAM>(msg));
+      }
+      break;
+    default:
+      break;
+  }
   return FALSE;
 }
 
