@@ -1,10 +1,12 @@
 // The Zelvo gallery: one layered dialog with every text, picture and button
 // control of the toolkit, drawn from the skin images next to this program
 // (skins/theme1/). The status line at the bottom says what was clicked last.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "examples/gallery/gallery_layout.h"
+#include "examples/gallery/widgets_page.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/ccheck_button.h"
 #include "toolkit/controls/ccolor_button.h"
@@ -205,7 +207,19 @@ int main() {
       result = 1;
     } else {
       dialog.CenterWindow();
+      // The widgets window opens to the right of the gallery; the pair is centred together.
+      RECT placed{};
+      ::GetWindowRect(dialog.GetSafeHwnd(), &placed);
+      RECT work{};
+      ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      const int shift = std::min<int>((12 + kWidgetsWidth) / 2, placed.left - work.left);
+      placed.left -= shift;
+      placed.right -= shift;
+      ::SetWindowPos(dialog.GetSafeHwnd(), nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      WidgetsPage widgets;
+      widgets.Open(placed.right + 12, placed.top);
       dialog.ShowModal(SW_SHOW);
+      widgets.DestroyWindow();
     }
   }
   Zelvo::Manager::UnInitGdiplus();
