@@ -203,6 +203,12 @@ void X11Backend::HandleCrossing(XCrossingEvent& event) {
   } else {
     if (event.detail == NotifyInferior) return;
     if (pointerWindow_ == window->xid) pointerWindow_ = None;
+    // Straight into another window of ours: the enter that follows reports the move.
+    XEvent next;
+    if (XEventsQueued(x_->display(), QueuedAfterReading) > 0 && XPeekEvent(x_->display(), &next) &&
+        next.type == EnterNotify && FindX(next.xcrossing.window) != nullptr) {
+      return;
+    }
     InputMouseLeftWindows(point);
   }
 }
