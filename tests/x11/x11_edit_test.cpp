@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -115,7 +116,7 @@ protected:
   int ToolWhilePumping(std::vector<std::string> args,
                        std::string *output = nullptr) {
     int status = -100;
-    bool done = false;
+    std::atomic<bool> done{false};
     std::thread worker([&] {
       status = Tool(args, output);
       done = true;
