@@ -235,7 +235,7 @@ void OnChar(HWND hwnd, wchar_t ch) {
     return;
   case 8:   // Backspace
   case 127: // Ctrl+Backspace
-    if (!ReadOnly(hwnd) && e.model.DeleteBackward(ch == 127))
+    if (!ReadOnly(hwnd) && e.model.DeleteBackward(ch == 127 || KeyDown(VK_CONTROL)))
       TextChanged(hwnd, false);
     return;
   case L'\r':

@@ -121,7 +121,7 @@ protected:
       status = Tool(args, output);
       done = true;
     });
-    PumpUntil([&] { return done; }, 15000);
+    PumpUntil([&] { return done.load(); }, 15000);
     worker.join();
     return status;
   }
