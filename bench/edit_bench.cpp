@@ -30,15 +30,12 @@ void BM_TypeIntoA120CharacterEdit(benchmark::State &state) {
   wc.lpfnWndProc = &DefWindowProcW;
   wc.lpszClassName = L"EditBenchHost";
   RegisterClassW(&wc);
-  HWND host =
-      CreateWindowExW(0, L"EditBenchHost", L"", WS_POPUP | WS_VISIBLE, 100, 100,
-                      420, 60, nullptr, nullptr, nullptr, nullptr);
+  HWND host = CreateWindowExW(0, L"EditBenchHost", L"", WS_POPUP | WS_VISIBLE, 100, 100, 420, 60, nullptr, nullptr,
+                              nullptr, nullptr);
   std::wstring text;
-  for (int i = 0; i < 120; ++i)
-    text += static_cast<wchar_t>(L'a' + i % 26);
-  HWND edit = CreateWindowExW(0, L"Edit", text.c_str(),
-                              WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 18,
-                              400, 24, host, nullptr, nullptr, nullptr);
+  for (int i = 0; i < 120; ++i) text += static_cast<wchar_t>(L'a' + i % 26);
+  HWND edit = CreateWindowExW(0, L"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 18, 400, 24, host,
+                              nullptr, nullptr, nullptr);
   SendMessageW(edit, EM_LIMITTEXT, 120, 0);
   SetFocus(edit);
   Pump();
@@ -54,14 +51,12 @@ void BM_TypeIntoA120CharacterEdit(benchmark::State &state) {
     next = next == L'Z' ? L'A' : static_cast<wchar_t>(next + 1);
   }
   state.counters["length"] = static_cast<double>(GetWindowTextLengthW(edit));
-  state.counters["presents/iteration"] =
-      static_cast<double>(platform::offscreen::PresentCount(host) -
-                          presentsBefore) /
-      static_cast<double>(state.iterations());
+  state.counters["presents/iteration"] = static_cast<double>(platform::offscreen::PresentCount(host) - presentsBefore) /
+                                         static_cast<double>(state.iterations());
   DestroyWindow(host);
 }
 BENCHMARK(BM_TypeIntoA120CharacterEdit)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

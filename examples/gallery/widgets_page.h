@@ -11,10 +11,10 @@ constexpr int kWidgetsWidth = 560;
 constexpr int kWidgetsHeight = 420;
 
 class WidgetsPage : public Zelvo::MDialog {
-public:
+ public:
   void InitUI(CRect client) override;
   // Creates and shows the window with its top-left corner at (x, y).
   bool Open(int x, int y);
 };
 
-} // namespace gallery
+}  // namespace gallery

@@ -7,10 +7,8 @@ namespace platform {
 
 bool SetClipboardText(ClipboardSelection selection, const std::wstring &text) {
   const bool primary = selection == ClipboardSelection::Primary;
-  int handled = WithBackend(
-      [&](Backend &b) { return b.SetClipboardText(primary, text) ? 1 : 0; });
-  if (handled)
-    return true;
+  int handled = WithBackend([&](Backend &b) { return b.SetClipboardText(primary, text) ? 1 : 0; });
+  if (handled) return true;
   // The backend has no clipboard: the process keeps it.
   ClipboardState &state = State().clipboard;
   std::lock_guard<std::mutex> guard(state.lock);
@@ -20,20 +18,16 @@ bool SetClipboardText(ClipboardSelection selection, const std::wstring &text) {
 }
 
 bool GetClipboardText(ClipboardSelection selection, std::wstring *text) {
-  if (!text)
-    return false;
+  if (!text) return false;
   text->clear();
   const bool primary = selection == ClipboardSelection::Primary;
-  int answer = WithBackend(
-      [&](Backend &b) { return b.GetClipboardText(primary, text); });
-  if (answer >= 0)
-    return answer > 0;
+  int answer = WithBackend([&](Backend &b) { return b.GetClipboardText(primary, text); });
+  if (answer >= 0) return answer > 0;
   ClipboardState &state = State().clipboard;
   std::lock_guard<std::mutex> guard(state.lock);
-  if (!(primary ? state.hasPrimary : state.hasClipboard))
-    return false;
+  if (!(primary ? state.hasPrimary : state.hasClipboard)) return false;
   *text = primary ? state.primary : state.clipboard;
   return true;
 }
 
-} // namespace platform
+}  // namespace platform

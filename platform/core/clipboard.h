@@ -17,4 +17,4 @@ bool SetClipboardText(ClipboardSelection selection, const std::wstring &text);
 // it or the owner offers no text, or did not answer in time).
 bool GetClipboardText(ClipboardSelection selection, std::wstring *text);
 
-} // namespace platform
+}  // namespace platform

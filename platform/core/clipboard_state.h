@@ -9,11 +9,11 @@
 namespace platform {
 
 struct ClipboardState {
-  std::mutex lock; // a leaf: nothing else is taken while it is held
+  std::mutex lock;  // a leaf: nothing else is taken while it is held
   bool hasClipboard = false;
   bool hasPrimary = false;
   std::wstring clipboard;
   std::wstring primary;
 };
 
-} // namespace platform
+}  // namespace platform

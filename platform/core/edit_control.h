@@ -59,8 +59,7 @@ constexpr UINT EN_MAXTEXT = 0x0501;
 constexpr COLORREF kEditWindowColour = 0x00FFFFFF;
 constexpr COLORREF kEditTextColour = 0x00000000;
 constexpr COLORREF kEditGrayTextColour = 0x006D6D6D;
-constexpr COLORREF kEditHighlightColour =
-    0x00D77800; // a blue, as COLORREF (0x00BBGGRR)
+constexpr COLORREF kEditHighlightColour = 0x00D77800;  // a blue, as COLORREF (0x00BBGGRR)
 constexpr COLORREF kEditHighlightTextColour = 0x00FFFFFF;
 
 // The timer the control blinks its caret with (its own window's timer

@@ -21,23 +21,23 @@ void AddPlatformClassesLocked(WindowCore &core);
 struct EditWindow {
   HWND hwnd = nullptr;
   EditText model;
-  HFONT font = nullptr;    // null: the stock GUI font
-  HDC measureDC = nullptr; // a memory DC with the font selected, for measuring
-                           // outside paints
+  HFONT font = nullptr;     // null: the stock GUI font
+  HDC measureDC = nullptr;  // a memory DC with the font selected, for measuring
+                            // outside paints
   int lineHeight = 16;
   int leftMargin = 1;
   int rightMargin = 1;
   wchar_t passwordChar = 0x25CF;
   bool modified = false;
   bool focused = false;
-  bool caretOn = false;      // the blink phase
-  bool selecting = false;    // the left button drags a selection
-  int scrollX = 0;           // pixels the single line is scrolled left by
-  std::size_t firstLine = 0; // top visible line of a multi-line control
+  bool caretOn = false;       // the blink phase
+  bool selecting = false;     // the left button drags a selection
+  int scrollX = 0;            // pixels the single line is scrolled left by
+  std::size_t firstLine = 0;  // top visible line of a multi-line control
   struct Line {
     std::size_t start;
-    std::size_t end; // the line's text ends here (a line break after it is not
-                     // part of it)
+    std::size_t end;  // the line's text ends here (a line break after it is not
+                      // part of it)
   };
   std::vector<Line> lines;
 };
@@ -61,4 +61,4 @@ std::size_t EditPointToPosition(const EditWindow &e, POINT point);
 void EditScrollToCaret(EditWindow &e);
 void EditPaint(EditWindow &e);
 
-} // namespace platform
+}  // namespace platform

@@ -18,7 +18,7 @@ namespace platform {
 std::size_t Utf16Length(std::wstring_view text);
 
 class EditText {
-public:
+ public:
   // What the text accepts.
   bool multiLine = false;
   bool numbersOnly = false;
@@ -31,9 +31,7 @@ public:
   std::size_t selStart() const { return anchor_ < caret_ ? anchor_ : caret_; }
   std::size_t selEnd() const { return anchor_ < caret_ ? caret_ : anchor_; }
   bool HasSelection() const { return anchor_ != caret_; }
-  std::wstring SelectedText() const {
-    return text_.substr(selStart(), selEnd() - selStart());
-  }
+  std::wstring SelectedText() const { return text_.substr(selStart(), selEnd() - selStart()); }
 
   // Replaces the whole text (no limit, no filter; the undo is cleared). The
   // caret goes to 0.
@@ -49,8 +47,7 @@ public:
   // digits only; other control characters dropped) and cutting it to what the
   // limit leaves room for. Returns true when the text changed; `cut` tells
   // whether the limit cut something off.
-  bool ReplaceSelection(std::wstring_view insert, Edit kind,
-                        bool *cut = nullptr);
+  bool ReplaceSelection(std::wstring_view insert, Edit kind, bool *cut = nullptr);
   // Backspace and Delete: the selection, or the character (a line break as a
   // whole, or the word when `word`) before or after the caret. True when the
   // text changed.
@@ -71,7 +68,7 @@ public:
   bool Undo();
   void ClearUndo() { canUndo_ = false; }
 
-private:
+ private:
   bool Continues(Edit kind) const;
   void Remember(bool continues);
   bool Replace(std::wstring_view insert, Edit kind, bool *cut, bool continues);
@@ -85,8 +82,7 @@ private:
   std::size_t undoCaret_ = 0;
   bool canUndo_ = false;
   Edit lastEdit_ = Edit::Other;
-  std::size_t lastEditEnd_ =
-      0; // where the caret stood after the last typing or deleting
+  std::size_t lastEditEnd_ = 0;  // where the caret stood after the last typing or deleting
 };
 
-} // namespace platform
+}  // namespace platform

@@ -16,13 +16,13 @@ namespace platform::x11 {
 namespace {
 
 // STRING is Latin-1: what it cannot hold becomes '?'.
-std::string Latin1Of(const std::string& utf8) {
+std::string Latin1Of(const std::string &utf8) {
   std::string out;
   for (wchar_t c : FromUtf8(utf8)) out += static_cast<std::uint32_t>(c) < 0x100 ? static_cast<char>(c) : '?';
   return out;
 }
 
-std::string Utf8OfLatin1(const unsigned char* data, unsigned long size) {
+std::string Utf8OfLatin1(const unsigned char *data, unsigned long size) {
   std::wstring wide;
   for (unsigned long i = 0; i < size; ++i) wide += static_cast<wchar_t>(data[i]);
   return ToUtf8(wide);
@@ -30,8 +30,8 @@ std::string Utf8OfLatin1(const unsigned char* data, unsigned long size) {
 
 }  // namespace
 
-X11Clipboard::X11Clipboard(X11Display& display) : x_(display) {
-  Display* d = x_.display();
+X11Clipboard::X11Clipboard(X11Display &display) : x_(display) {
+  Display *d = x_.display();
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
   window_ = XCreateWindow(d, x_.root(), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
@@ -55,17 +55,18 @@ int X11Clipboard::Index(::Atom selection) const {
   return -1;
 }
 
-bool X11Clipboard::Set(bool primary, const std::string& utf8) {
-  Display* d = x_.display();
+bool X11Clipboard::Set(bool primary, const std::string &utf8) {
+  Display *d = x_.display();
   const int i = primary ? 1 : 0;
   owned_[i] = utf8;
   XSetSelectionOwner(d, selections_[i], window_, CurrentTime);
   owns_[i] = XGetSelectionOwner(d, selections_[i]) == window_;
-  if (!owns_[i]) ReportSystemFailure("the X server did not give us the selection ", static_cast<unsigned long>(selections_[i]));
+  if (!owns_[i])
+    ReportSystemFailure("the X server did not give us the selection ", static_cast<unsigned long>(selections_[i]));
   return owns_[i];
 }
 
-bool X11Clipboard::HandleEvent(XEvent& event) {
+bool X11Clipboard::HandleEvent(XEvent &event) {
   if (event.type == SelectionRequest && event.xselectionrequest.owner == window_) {
     Answer(event.xselectionrequest);
     return true;
@@ -81,8 +82,8 @@ bool X11Clipboard::HandleEvent(XEvent& event) {
   return false;
 }
 
-void X11Clipboard::Answer(const XSelectionRequestEvent& request) {
-  Display* d = x_.display();
+void X11Clipboard::Answer(const XSelectionRequestEvent &request) {
+  Display *d = x_.display();
   XSelectionEvent reply{};
   reply.type = SelectionNotify;
   reply.display = d;
@@ -98,36 +99,38 @@ void X11Clipboard::Answer(const XSelectionRequestEvent& request) {
     if (request.target == targets_) {
       const ::Atom offered[] = {targets_, utf8_, plain_, text_, XA_STRING};
       XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(offered), 5);
+                      reinterpret_cast<const unsigned char *>(offered), 5);
       reply.property = property;
     } else if (request.target == utf8_ || request.target == plain_ || request.target == text_) {
       const ::Atom type = request.target == plain_ ? plain_ : utf8_;
       XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(owned_[i].data()), static_cast<int>(owned_[i].size()));
+                      reinterpret_cast<const unsigned char *>(owned_[i].data()), static_cast<int>(owned_[i].size()));
       reply.property = property;
     } else if (request.target == XA_STRING) {
       const std::string latin1 = Latin1Of(owned_[i]);
       XChangeProperty(d, request.requestor, property, XA_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+                      reinterpret_cast<const unsigned char *>(latin1.data()), static_cast<int>(latin1.size()));
       reply.property = property;
     }
   }
-  XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
   XFlush(d);
 }
 
-bool X11Clipboard::WaitFor(int type, XEvent* event, int timeoutMs) {
-  Display* d = x_.display();
+bool X11Clipboard::WaitFor(int type, XEvent *event, int timeoutMs) {
+  Display *d = x_.display();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!x_.lost()) {
     if (XCheckTypedWindowEvent(d, window_, type, event)) return true;
-    // Requests for what we own are answered meanwhile: the owner we ask may ask us back.
+    // Requests for what we own are answered meanwhile: the owner we ask may ask
+    // us back.
     XEvent request;
     if (XCheckTypedEvent(d, SelectionRequest, &request)) {
       if (!HandleEvent(request)) XPutBackEvent(d, &request);
       continue;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd descriptor{x_.fd(), POLLIN, 0};
     poll(&descriptor, 1, static_cast<int>(left.count()));
@@ -137,8 +140,8 @@ bool X11Clipboard::WaitFor(int type, XEvent* event, int timeoutMs) {
   return false;
 }
 
-int X11Clipboard::Convert(::Atom selection, ::Atom target, std::string* utf8, bool* refused) {
-  Display* d = x_.display();
+int X11Clipboard::Convert(::Atom selection, ::Atom target, std::string *utf8, bool *refused) {
+  Display *d = x_.display();
   *refused = false;
   XDeleteProperty(d, window_, property_);
   XConvertSelection(d, selection, target, property_, window_, CurrentTime);
@@ -152,27 +155,28 @@ int X11Clipboard::Convert(::Atom selection, ::Atom target, std::string* utf8, bo
   ::Atom type = None;
   int format = 0;
   unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, window_, property_, 0, 0x1000000, True, AnyPropertyType, &type, &format, &count,
-                         &remaining, &data) != Success) {
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(d, window_, property_, 0, 0x1000000, True, AnyPropertyType, &type, &format, &count, &remaining,
+                         &data) != Success) {
     return 0;
   }
   int result = 0;
   if (type == incr_) {
     ReportSystemFailure("a selection too large for one transfer was not taken, bytes: ",
-                  data && count > 0 ? static_cast<unsigned long>(reinterpret_cast<long*>(data)[0]) : 0ul);
+                        data && count > 0 ? static_cast<unsigned long>(reinterpret_cast<long *>(data)[0]) : 0ul);
   } else if (format == 8 && data != nullptr) {
-    *utf8 = type == XA_STRING ? Utf8OfLatin1(data, count) : std::string(reinterpret_cast<char*>(data), count);
+    *utf8 = type == XA_STRING ? Utf8OfLatin1(data, count) : std::string(reinterpret_cast<char *>(data), count);
     result = 1;
   }
   if (data) XFree(data);
   return result;
 }
 
-int X11Clipboard::Get(bool primary, std::string* utf8) {
+int X11Clipboard::Get(bool primary, std::string *utf8) {
   const int i = primary ? 1 : 0;
   utf8->clear();
-  // Asking ourselves through the server would wait for an answer only this thread can give.
+  // Asking ourselves through the server would wait for an answer only this
+  // thread can give.
   if (owns_[i] && XGetSelectionOwner(x_.display(), selections_[i]) == window_) {
     *utf8 = owned_[i];
     return 1;
@@ -186,9 +190,10 @@ int X11Clipboard::Get(bool primary, std::string* utf8) {
   return 0;
 }
 
-// ---- The backend's clipboard entry points --------------------------------------------------
+// ---- The backend's clipboard entry points
+// --------------------------------------------------
 
-bool X11Backend::SetClipboardText(bool primary, const std::wstring& text) {
+bool X11Backend::SetClipboardText(bool primary, const std::wstring &text) {
   if (!Usable()) return true;
   CallScope scope(*this);
   if (!clipboard_) clipboard_ = std::make_unique<X11Clipboard>(*x_);
@@ -196,7 +201,7 @@ bool X11Backend::SetClipboardText(bool primary, const std::wstring& text) {
   return true;
 }
 
-int X11Backend::GetClipboardText(bool primary, std::wstring* text) {
+int X11Backend::GetClipboardText(bool primary, std::wstring *text) {
   if (!Usable()) return 0;
   CallScope scope(*this);
   if (!clipboard_) clipboard_ = std::make_unique<X11Clipboard>(*x_);
@@ -206,6 +211,6 @@ int X11Backend::GetClipboardText(bool primary, std::wstring* text) {
   return result;
 }
 
-bool X11Backend::HandleSelectionEvent(XEvent& event) { return clipboard_ && clipboard_->HandleEvent(event); }
+bool X11Backend::HandleSelectionEvent(XEvent &event) { return clipboard_ && clipboard_->HandleEvent(event); }
 
 }  // namespace platform::x11

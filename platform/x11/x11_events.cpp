@@ -204,10 +204,10 @@ void X11Backend::HandleCrossing(XCrossingEvent& event) {
     if (event.detail == NotifyInferior) return;
     if (pointerWindow_ == window->xid) pointerWindow_ = None;
     // Straight into another window of ours: the enter that follows reports the move.
-    XEvent next;
-    if (XEventsQueued(x_->display(), QueuedAfterReading) > 0 && XPeekEvent(x_->display(), &next) &&
-        next.type == EnterNotify && FindX(next.xcrossing.window) != nullptr) {
-      return;
+    if (XEventsQueued(x_->display(), QueuedAfterReading) > 0) {
+      XEvent next;
+      XPeekEvent(x_->display(), &next);
+      if (next.type == EnterNotify && FindX(next.xcrossing.window) != nullptr) return;
     }
     InputMouseLeftWindows(point);
   }

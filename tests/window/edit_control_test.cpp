@@ -2,13 +2,14 @@
 // characters, selections by keyboard and mouse, the clipboard, the modes
 // (password, numbers only, read-only, multi-line), the limit in UTF-16 units,
 // notifications and the looks.
+#include "platform/core/edit_control.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/clipboard.h"
-#include "platform/core/edit_control.h"
 #include "platform/core/input.h"
 #include "platform/gdi/gdi.h"
 #include "platform/offscreen/offscreen.h"
@@ -21,20 +22,17 @@ namespace {
 constexpr int kEditId = 7;
 
 class EditControlTest : public WindowTest {
-protected:
+ protected:
   void SetUp() override {
     WindowTest::SetUp();
     parent_ = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{100, 100, 500, 300});
     Pump();
   }
 
-  HWND MakeEdit(DWORD style, const wchar_t *text = L"",
-                RECT rect = RECT{10, 10, 310, 34}) {
-    HWND edit = CreateWindowExW(
-        0, L"Edit", text, WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
-        rect.right - rect.left, rect.bottom - rect.top, parent_,
-        reinterpret_cast<HMENU>(static_cast<LONG_PTR>(kEditId)), nullptr,
-        nullptr);
+  HWND MakeEdit(DWORD style, const wchar_t *text = L"", RECT rect = RECT{10, 10, 310, 34}) {
+    HWND edit = CreateWindowExW(0, L"Edit", text, WS_CHILD | WS_VISIBLE | style, rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top, parent_,
+                                reinterpret_cast<HMENU>(static_cast<LONG_PTR>(kEditId)), nullptr, nullptr);
     EXPECT_NE(edit, nullptr);
     SetFocus(edit);
     Pump();
@@ -50,8 +48,7 @@ protected:
 
   static std::pair<DWORD, DWORD> Selection(HWND edit) {
     DWORD start = 0, end = 0;
-    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     return {start, end};
   }
 
@@ -59,8 +56,7 @@ protected:
   std::vector<UINT> Notifications() const {
     std::vector<UINT> codes;
     for (const Recorded &r : Log()) {
-      if (r.hwnd == parent_ && r.message == WM_COMMAND &&
-          LOWORD(r.wParam) == kEditId)
+      if (r.hwnd == parent_ && r.message == WM_COMMAND && LOWORD(r.wParam) == kEditId)
         codes.push_back(HIWORD(r.wParam));
     }
     return codes;
@@ -72,8 +68,7 @@ protected:
     return client;
   }
   static POINT PointOfChar(HWND edit, int index) {
-    const LRESULT at =
-        SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+    const LRESULT at = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
     return POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at) + 5};
   }
 
@@ -107,9 +102,7 @@ void Type(const std::wstring &text) {
 
 // Ctrl+letter: the key with the control character it types.
 void Ctrl(char letter) {
-  With(VK_CONTROL, [&] {
-    Key(static_cast<UINT>(letter), static_cast<wchar_t>(letter - 'A' + 1));
-  });
+  With(VK_CONTROL, [&] { Key(static_cast<UINT>(letter), static_cast<wchar_t>(letter - 'A' + 1)); });
 }
 
 struct Step {
@@ -122,31 +115,28 @@ Step T(std::wstring text) { return {Step::kType, std::move(text)}; }
 Step K(UINT vk, int times = 1) { return {Step::kKey, L"", vk, times}; }
 Step S(UINT vk, int times = 1) { return {Step::kShiftKey, L"", vk, times}; }
 Step C(UINT vk, int times = 1) { return {Step::kCtrlKey, L"", vk, times}; }
-Step L(char letter) {
-  return {Step::kCtrlLetter, L"", static_cast<UINT>(letter)};
-}
+Step L(char letter) { return {Step::kCtrlLetter, L"", static_cast<UINT>(letter)}; }
 
 void RunSteps(const std::vector<Step> &steps) {
   for (const Step &s : steps) {
     for (int i = 0; i < s.times; ++i) {
       switch (s.kind) {
-      case Step::kType:
-        Type(s.text);
-        break;
-      case Step::kKey:
-        Key(s.vk, s.vk == VK_BACK ? L'\b' : 0);
-        break;
-      case Step::kShiftKey:
-        With(VK_SHIFT, [&] { Key(s.vk); });
-        break;
-      case Step::kCtrlKey:
-        // Ctrl+Backspace types DEL, as X keyboards do.
-        With(VK_CONTROL,
-             [&] { Key(s.vk, s.vk == VK_BACK ? wchar_t{127} : wchar_t{0}); });
-        break;
-      case Step::kCtrlLetter:
-        Ctrl(static_cast<char>(s.vk));
-        break;
+        case Step::kType:
+          Type(s.text);
+          break;
+        case Step::kKey:
+          Key(s.vk, s.vk == VK_BACK ? L'\b' : 0);
+          break;
+        case Step::kShiftKey:
+          With(VK_SHIFT, [&] { Key(s.vk); });
+          break;
+        case Step::kCtrlKey:
+          // Ctrl+Backspace types DEL, as X keyboards do.
+          With(VK_CONTROL, [&] { Key(s.vk, s.vk == VK_BACK ? wchar_t{127} : wchar_t{0}); });
+          break;
+        case Step::kCtrlLetter:
+          Ctrl(static_cast<char>(s.vk));
+          break;
       }
     }
   }
@@ -165,48 +155,12 @@ struct KeyCase {
 TEST_F(EditControlTest, KeysEditTheTextAndMoveTheSelection) {
   const KeyCase cases[] = {
       {"typing appends at the caret", 0, L"", {T(L"hello")}, L"hello", 5, 5},
-      {"left then backspace",
-       0,
-       L"",
-       {T(L"hello"), K(VK_LEFT, 2), K(VK_BACK)},
-       L"helo",
-       2,
-       2},
-      {"home then delete",
-       0,
-       L"",
-       {T(L"hello"), K(VK_HOME), K(VK_DELETE)},
-       L"ello",
-       0,
-       0},
-      {"end after home",
-       0,
-       L"",
-       {T(L"ab"), K(VK_HOME), K(VK_END), T(L"c")},
-       L"abc",
-       3,
-       3},
-      {"shift+left selects, typing replaces",
-       0,
-       L"",
-       {T(L"hello"), S(VK_LEFT, 3), T(L"X")},
-       L"heX",
-       3,
-       3},
-      {"shift+home selects to the start",
-       0,
-       L"",
-       {T(L"hello"), K(VK_LEFT), S(VK_HOME)},
-       L"hello",
-       0,
-       4},
-      {"left collapses a selection to its start",
-       0,
-       L"",
-       {T(L"hello"), S(VK_LEFT, 2), K(VK_LEFT)},
-       L"hello",
-       3,
-       3},
+      {"left then backspace", 0, L"", {T(L"hello"), K(VK_LEFT, 2), K(VK_BACK)}, L"helo", 2, 2},
+      {"home then delete", 0, L"", {T(L"hello"), K(VK_HOME), K(VK_DELETE)}, L"ello", 0, 0},
+      {"end after home", 0, L"", {T(L"ab"), K(VK_HOME), K(VK_END), T(L"c")}, L"abc", 3, 3},
+      {"shift+left selects, typing replaces", 0, L"", {T(L"hello"), S(VK_LEFT, 3), T(L"X")}, L"heX", 3, 3},
+      {"shift+home selects to the start", 0, L"", {T(L"hello"), K(VK_LEFT), S(VK_HOME)}, L"hello", 0, 4},
+      {"left collapses a selection to its start", 0, L"", {T(L"hello"), S(VK_LEFT, 2), K(VK_LEFT)}, L"hello", 3, 3},
       {"right collapses a selection to its end",
        0,
        L"",
@@ -214,62 +168,14 @@ TEST_F(EditControlTest, KeysEditTheTextAndMoveTheSelection) {
        L"hello",
        2,
        2},
-      {"ctrl+a then backspace empties",
-       0,
-       L"",
-       {T(L"hello"), L('A'), K(VK_BACK)},
-       L"",
-       0,
-       0},
-      {"ctrl+left jumps words",
-       0,
-       L"",
-       {T(L"one two three"), C(VK_LEFT), T(L"_")},
-       L"one two _three",
-       9,
-       9},
-      {"ctrl+right jumps words",
-       0,
-       L"",
-       {T(L"one two"), K(VK_HOME), C(VK_RIGHT), T(L"|")},
-       L"one |two",
-       5,
-       5},
-      {"ctrl+backspace deletes a word",
-       0,
-       L"",
-       {T(L"one two"), C(VK_BACK)},
-       L"one ",
-       4,
-       4},
-      {"ctrl+z undoes the typing run",
-       0,
-       L"x",
-       {K(VK_END), T(L"abc"), L('Z')},
-       L"x",
-       1,
-       1},
-      {"ctrl+z twice redoes",
-       0,
-       L"x",
-       {K(VK_END), T(L"abc"), L('Z'), L('Z')},
-       L"xabc",
-       4,
-       4},
-      {"copy and paste",
-       0,
-       L"",
-       {T(L"ab"), L('A'), L('C'), K(VK_END), L('V')},
-       L"abab",
-       4,
-       4},
-      {"cut and paste",
-       0,
-       L"",
-       {T(L"abc"), S(VK_LEFT), L('X'), K(VK_HOME), L('V')},
-       L"cab",
-       1,
-       1},
+      {"ctrl+a then backspace empties", 0, L"", {T(L"hello"), L('A'), K(VK_BACK)}, L"", 0, 0},
+      {"ctrl+left jumps words", 0, L"", {T(L"one two three"), C(VK_LEFT), T(L"_")}, L"one two _three", 9, 9},
+      {"ctrl+right jumps words", 0, L"", {T(L"one two"), K(VK_HOME), C(VK_RIGHT), T(L"|")}, L"one |two", 5, 5},
+      {"ctrl+backspace deletes a word", 0, L"", {T(L"one two"), C(VK_BACK)}, L"one ", 4, 4},
+      {"ctrl+z undoes the typing run", 0, L"x", {K(VK_END), T(L"abc"), L('Z')}, L"x", 1, 1},
+      {"ctrl+z twice redoes", 0, L"x", {K(VK_END), T(L"abc"), L('Z'), L('Z')}, L"xabc", 4, 4},
+      {"copy and paste", 0, L"", {T(L"ab"), L('A'), L('C'), K(VK_END), L('V')}, L"abab", 4, 4},
+      {"cut and paste", 0, L"", {T(L"abc"), S(VK_LEFT), L('X'), K(VK_HOME), L('V')}, L"cab", 1, 1},
       {"shift+delete cuts, shift+insert pastes",
        0,
        L"",
@@ -284,34 +190,10 @@ TEST_F(EditControlTest, KeysEditTheTextAndMoveTheSelection) {
        L"keep",
        4,
        4},
-      {"read-only still selects",
-       ES_READONLY,
-       L"keep",
-       {L('A')},
-       L"keep",
-       0,
-       4},
-      {"numbers only takes digits",
-       ES_NUMBER,
-       L"",
-       {T(L"a1b2.3")},
-       L"123",
-       3,
-       3},
-      {"single line drops a line break",
-       0,
-       L"",
-       {T(L"a"), K(VK_RETURN, 1), T(L"b")},
-       L"ab",
-       2,
-       2},
-      {"multi-line enter breaks the line",
-       ES_MULTILINE,
-       L"",
-       {T(L"a"), K(VK_RETURN), T(L"b")},
-       L"a\r\nb",
-       4,
-       4},
+      {"read-only still selects", ES_READONLY, L"keep", {L('A')}, L"keep", 0, 4},
+      {"numbers only takes digits", ES_NUMBER, L"", {T(L"a1b2.3")}, L"123", 3, 3},
+      {"single line drops a line break", 0, L"", {T(L"a"), K(VK_RETURN, 1), T(L"b")}, L"ab", 2, 2},
+      {"multi-line enter breaks the line", ES_MULTILINE, L"", {T(L"a"), K(VK_RETURN), T(L"b")}, L"a\r\nb", 4, 4},
       {"multi-line up keeps the column",
        ES_MULTILINE,
        L"",
@@ -357,7 +239,7 @@ TEST_F(EditControlTest, KeysTypeThroughTranslationAsTheKeyboardSendsThem) {
   Key('H', L'H');
   Key('I', L'i');
   // A letter of another script on a key without a virtual key of its own.
-  platform::InputChar(0x0416); // Cyrillic capital Zhe
+  platform::InputChar(0x0416);  // Cyrillic capital Zhe
   Pump();
   EXPECT_EQ(Text(edit), L"Hi\u0416");
 }
@@ -368,37 +250,17 @@ struct LimitCase {
   DWORD style;
   std::vector<Step> steps;
   const wchar_t *text;
-  bool maxText; // EN_MAXTEXT was sent
+  bool maxText;  // EN_MAXTEXT was sent
 };
 
 TEST_F(EditControlTest, TheLimitCountsUtf16UnitsAndNeverSplitsACharacter) {
-  const std::wstring face = L"\U0001F600"; // one code point, two UTF-16 units
+  const std::wstring face = L"\U0001F600";  // one code point, two UTF-16 units
   const LimitCase cases[] = {
       {"typing stops at the limit", 5, 0, {T(L"abcdefg")}, L"abcde", true},
-      {"a pair needs two units",
-       3,
-       0,
-       {T(face), T(L"a"), T(face)},
-       L"\U0001F600a",
-       true},
-      {"exactly full with pairs",
-       4,
-       0,
-       {T(face + face)},
-       L"\U0001F600\U0001F600",
-       false},
-      {"a replaced selection frees its units",
-       3,
-       0,
-       {T(face + L"a"), S(VK_LEFT, 2), T(L"xyz")},
-       L"xyz",
-       false},
-      {"a line break counts two",
-       3,
-       ES_MULTILINE,
-       {T(L"ab"), K(VK_RETURN)},
-       L"ab",
-       true},
+      {"a pair needs two units", 3, 0, {T(face), T(L"a"), T(face)}, L"\U0001F600a", true},
+      {"exactly full with pairs", 4, 0, {T(face + face)}, L"\U0001F600\U0001F600", false},
+      {"a replaced selection frees its units", 3, 0, {T(face + L"a"), S(VK_LEFT, 2), T(L"xyz")}, L"xyz", false},
+      {"a line break counts two", 3, ES_MULTILINE, {T(L"ab"), K(VK_RETURN)}, L"ab", true},
   };
   for (const LimitCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,8 +270,7 @@ TEST_F(EditControlTest, TheLimitCountsUtf16UnitsAndNeverSplitsACharacter) {
     RunSteps(c.steps);
     EXPECT_EQ(Text(edit), c.text);
     const std::vector<UINT> codes = Notifications();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), EN_MAXTEXT) > 0,
-              c.maxText);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), EN_MAXTEXT) > 0, c.maxText);
     DestroyWindow(edit);
   }
 }
@@ -425,8 +286,7 @@ TEST_F(EditControlTest, PasteIsFilteredAndCutToTheLimit) {
   const PasteCase cases[] = {
       {"numbers only keeps the digits", ES_NUMBER, 100, L"x3-y4 5", L"345"},
       {"single line takes the first line", 0, 100, L"first\nsecond", L"first"},
-      {"multi-line makes line breaks CR LF", ES_MULTILINE, 100, L"a\nb\r\nc",
-       L"a\r\nb\r\nc"},
+      {"multi-line makes line breaks CR LF", ES_MULTILINE, 100, L"a\nb\r\nc", L"a\r\nb\r\nc"},
       {"a pair that does not fit ends the paste", 0, 2, L"a\U0001F600b", L"a"},
       {"control characters are dropped", 0, 100,
        L"a\x01\x1b"
@@ -449,8 +309,7 @@ TEST_F(EditControlTest, PasswordTextIsMaskedAndNeverCopied) {
   Type(L"secret");
   EXPECT_EQ(Text(edit), L"secret");
   EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), 0x25CF);
-  platform::SetClipboardText(platform::ClipboardSelection::Clipboard,
-                             L"before");
+  platform::SetClipboardText(platform::ClipboardSelection::Clipboard, L"before");
   platform::SetClipboardText(platform::ClipboardSelection::Primary, L"before");
   Ctrl('A');
   Ctrl('C');
@@ -461,20 +320,19 @@ TEST_F(EditControlTest, PasswordTextIsMaskedAndNeverCopied) {
   EXPECT_EQ(clip, L"before");
   EXPECT_EQ(primary, L"before");
   EXPECT_EQ(Text(edit),
-            L"secret"); // a cut that cannot copy does not delete either
+            L"secret");  // a cut that cannot copy does not delete either
 
   // Masked: two texts of the same length draw the same pixels; shown plainly
   // they differ.
   auto pixelsFor = [&](const wchar_t *text) {
     SetWindowTextW(edit, text);
-    SetFocus(parent_); // no caret, no selection
+    SetFocus(parent_);  // no caret, no selection
     UpdateWindow(parent_);
     Pump();
     auto shot = platform::offscreen::PresentedPixels(parent_);
     std::vector<std::uint32_t> band;
     for (int y = 10; y < 34; ++y) {
-      for (int x = 10; x < 310; ++x)
-        band.push_back(shot->row(y)[x] & 0xFFFFFF);
+      for (int x = 10; x < 310; ++x) band.push_back(shot->row(y)[x] & 0xFFFFFF);
     }
     return band;
   };
@@ -494,7 +352,7 @@ TEST_F(EditControlTest, NotificationsReachTheParentInOrder) {
   EXPECT_EQ(Notifications(), (std::vector<UINT>{EN_UPDATE, EN_CHANGE}));
   EXPECT_EQ(SendMessageW(edit, EM_GETMODIFY, 0, 0), FALSE);
   Log().clear();
-  Key(VK_LEFT); // a caret move is not a change
+  Key(VK_LEFT);  // a caret move is not a change
   EXPECT_TRUE(Notifications().empty());
   Type(L"b");
   EXPECT_EQ(SendMessageW(edit, EM_GETMODIFY, 0, 0), TRUE);
@@ -511,8 +369,7 @@ TEST_F(EditControlTest, NotificationsReachTheParentInOrder) {
   InvalidateRect(edit, nullptr, FALSE);
   UpdateWindow(edit);
   for (const Recorded &r : Log())
-    askedColour |= r.message == WM_CTLCOLOREDIT &&
-                   reinterpret_cast<HWND>(r.lParam) == edit;
+    askedColour |= r.message == WM_CTLCOLOREDIT && reinterpret_cast<HWND>(r.lParam) == edit;
   EXPECT_TRUE(askedColour);
 }
 
@@ -538,8 +395,7 @@ TEST_F(EditControlTest, TheMousePlacesTheCaretAndSelects) {
   EXPECT_EQ(Selection(edit), std::make_pair(DWORD{6}, DWORD{10}));
   // The selection became the primary selection.
   std::wstring primary;
-  EXPECT_TRUE(platform::GetClipboardText(platform::ClipboardSelection::Primary,
-                                         &primary));
+  EXPECT_TRUE(platform::GetClipboardText(platform::ClipboardSelection::Primary, &primary));
   EXPECT_EQ(primary, L"beta");
 
   // Shift+click extends from the anchor.
@@ -568,7 +424,7 @@ TEST_F(EditControlTest, TheMiddleButtonPastesThePrimarySelectionWhereItClicks) {
   HWND target = MakeEdit(0, L"[]", RECT{10, 100, 310, 124});
   SetFocus(source);
   Pump();
-  Ctrl('A'); // selecting offers the primary selection
+  Ctrl('A');  // selecting offers the primary selection
   const POINT between = Screen(target, PointOfChar(target, 1));
   platform::InputMouseButton(platform::MouseButton::Middle, true, between);
   platform::InputMouseButton(platform::MouseButton::Middle, false, between);
@@ -585,10 +441,8 @@ TEST_F(EditControlTest, MultiLineWrapsWordsToTheWidth) {
   // Every wrapped line starts at a word: the character before a line's first is
   // a blank.
   for (int i = 1; i < 55; ++i) {
-    const LRESULT here =
-        SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0);
-    const LRESULT before =
-        SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(i - 1), 0);
+    const LRESULT here = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0);
+    const LRESULT before = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(i - 1), 0);
     if (GET_Y_LPARAM(here) > GET_Y_LPARAM(before)) {
       wchar_t buffer[128] = {};
       GetWindowTextW(edit, buffer, 128);
@@ -596,8 +450,7 @@ TEST_F(EditControlTest, MultiLineWrapsWordsToTheWidth) {
     }
   }
   // An edit with ES_AUTOHSCROLL keeps one line and scrolls instead.
-  HWND scrolling =
-      MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL, L"", RECT{10, 160, 110, 190});
+  HWND scrolling = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL, L"", RECT{10, 160, 110, 190});
   Type(L"several short words that cannot fit on one narrow line");
   EXPECT_EQ(SendMessageW(scrolling, EM_GETLINECOUNT, 0, 0), 1);
 }
@@ -605,12 +458,9 @@ TEST_F(EditControlTest, MultiLineWrapsWordsToTheWidth) {
 // ---- Looks
 // ---------------------------------------------------------------------------------
 
-std::uint32_t Rgb(HWND top, int x, int y) {
-  return platform::offscreen::PresentedPixel(top, x, y) & 0xFFFFFF;
-}
+std::uint32_t Rgb(HWND top, int x, int y) { return platform::offscreen::PresentedPixel(top, x, y) & 0xFFFFFF; }
 
-constexpr std::uint32_t kHighlightRgb =
-    0x0078D7; // kEditHighlightColour as 0xRRGGBB
+constexpr std::uint32_t kHighlightRgb = 0x0078D7;  // kEditHighlightColour as 0xRRGGBB
 
 TEST_F(EditControlTest, TheCaretIsDrawnAtItsPlaceAndBlinks) {
   platform::offscreen::UseManualTime(true);
@@ -621,10 +471,8 @@ TEST_F(EditControlTest, TheCaretIsDrawnAtItsPlaceAndBlinks) {
   const LRESULT at = SendMessageW(edit, EM_POSFROMCHAR, 2, 0);
   const int caretX = 10 + GET_X_LPARAM(at);
   const int midY = 10 + 8;
-  EXPECT_EQ(Rgb(parent_, caretX, midY), 0x000000u)
-      << "caret drawn in the text colour";
-  EXPECT_EQ(Rgb(parent_, caretX + 3, midY), 0xFFFFFFu)
-      << "background right of the caret";
+  EXPECT_EQ(Rgb(parent_, caretX, midY), 0x000000u) << "caret drawn in the text colour";
+  EXPECT_EQ(Rgb(parent_, caretX + 3, midY), 0xFFFFFFu) << "background right of the caret";
   // Half a blink period later it is off, and on again after the next.
   platform::offscreen::AdvanceTime(GetCaretBlinkTime());
   Pump();
@@ -645,8 +493,7 @@ TEST_F(EditControlTest, TheCaretIsDrawnAtItsPlaceAndBlinks) {
   EXPECT_EQ(Rgb(parent_, newX, midY), 0xFFFFFFu);
 }
 
-TEST_F(EditControlTest,
-       TheSelectionIsHighlightedOnlyWhereSelectedAndWhileFocused) {
+TEST_F(EditControlTest, TheSelectionIsHighlightedOnlyWhereSelectedAndWhileFocused) {
   HWND edit = MakeEdit(0, L"MMMMMMMM", RECT{10, 10, 310, 34});
   SendMessageW(edit, EM_SETSEL, 2, 5);
   UpdateWindow(parent_);
@@ -676,4 +523,4 @@ TEST_F(EditControlTest,
   EXPECT_TRUE(highlightedColumns().empty());
 }
 
-} // namespace
+}  // namespace

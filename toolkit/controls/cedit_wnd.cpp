@@ -12,71 +12,62 @@ namespace {
 // Reflected messages come back to the child with this offset added.
 constexpr UINT kReflected = 0x2000;
 
-} // namespace
+}  // namespace
 
 CEditWnd::~CEditWnd() {
-  if (brush_ != nullptr)
-    platform::DeleteObject(brush_);
+  if (brush_ != nullptr) platform::DeleteObject(brush_);
 }
 
 LRESULT CEditWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-  case WM_KILLFOCUS: {
-    if (edit_ != nullptr)
-      edit_->NotifyOwner(29);
-    ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
-    return CallWindowProcW(m_OldWndProc, m_hWnd, msg, wParam, lParam);
-  }
-  case WM_KEYDOWN:
-    if (wParam == VK_RETURN && edit_ != nullptr)
-      edit_->NotifyOwner(29);
-    break;
-  case WM_CHAR:
-    if (edit_ != nullptr && !edit_->GetCharMessage())
-      return 1;
-    break;
-  case WM_TIMER:
-    if (wParam == kEditBlinkTimer) {
-      blink_ = !blink_;
-      ::InvalidateRect(m_hWnd, nullptr, FALSE);
-      return 0;
+    case WM_KILLFOCUS: {
+      if (edit_ != nullptr) edit_->NotifyOwner(29);
+      ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
+      return CallWindowProcW(m_OldWndProc, m_hWnd, msg, wParam, lParam);
     }
-    break;
-  case WM_PRINT:
-    if (edit_ != nullptr && edit_->GetManager() != nullptr &&
-        edit_->GetManager()->IsLayered())
-      return 0;
-    break;
-  case WM_COMMAND + kReflected: {
-    const UINT code = HIWORD(wParam);
-    if (code == EN_CHANGE && edit_ != nullptr && active_) {
-      CString text;
-      GetWindowTextW(text);
-      if (!(text == edit_->GetTitleEx())) {
-        edit_->SetEditText(text.GetString());
-        edit_->NotifyOwner(26);
-        edit_->RequestRepaint(TRUE);
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN && edit_ != nullptr) edit_->NotifyOwner(29);
+      break;
+    case WM_CHAR:
+      if (edit_ != nullptr && !edit_->GetCharMessage()) return 1;
+      break;
+    case WM_TIMER:
+      if (wParam == kEditBlinkTimer) {
+        blink_ = !blink_;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        return 0;
       }
-    } else if (code == EN_UPDATE) {
-      ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    }
-    return 0;
-  }
-  case WM_CTLCOLOREDIT + kReflected:
-  case WM_CTLCOLORSTATIC + kReflected: {
-    if (edit_ == nullptr || edit_->GetEditBKColor() == 0xFFFFFFFF)
+      break;
+    case WM_PRINT:
+      if (edit_ != nullptr && edit_->GetManager() != nullptr && edit_->GetManager()->IsLayered()) return 0;
+      break;
+    case WM_COMMAND + kReflected: {
+      const UINT code = HIWORD(wParam);
+      if (code == EN_CHANGE && edit_ != nullptr && active_) {
+        CString text;
+        GetWindowTextW(text);
+        if (!(text == edit_->GetTitleEx())) {
+          edit_->SetEditText(text.GetString());
+          edit_->NotifyOwner(26);
+          edit_->RequestRepaint(TRUE);
+        }
+      } else if (code == EN_UPDATE) {
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+      }
       return 0;
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    platform::SetBkMode(dc, TRANSPARENT);
-    const Gdiplus::Color colour = edit_->GetTextColor();
-    platform::SetTextColor(dc,
-                           RGB(colour.GetR(), colour.GetG(), colour.GetB()));
-    if (brush_ == nullptr)
-      brush_ = platform::CreateSolidBrush(edit_->GetEditBKColor());
-    return reinterpret_cast<LRESULT>(brush_);
-  }
-  default:
-    break;
+    }
+    case WM_CTLCOLOREDIT + kReflected:
+    case WM_CTLCOLORSTATIC + kReflected: {
+      if (edit_ == nullptr || edit_->GetEditBKColor() == 0xFFFFFFFF) return 0;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      platform::SetBkMode(dc, TRANSPARENT);
+      const Gdiplus::Color colour = edit_->GetTextColor();
+      platform::SetTextColor(dc, RGB(colour.GetR(), colour.GetG(), colour.GetB()));
+      if (brush_ == nullptr) brush_ = platform::CreateSolidBrush(edit_->GetEditBKColor());
+      return reinterpret_cast<LRESULT>(brush_);
+    }
+    default:
+      break;
   }
   return CallWindowProcW(m_OldWndProc, m_hWnd, msg, wParam, lParam);
 }
@@ -91,4 +82,4 @@ void CEditWnd::OnDestroyMessage(HWND) {
   delete this;
 }
 
-} // namespace Zelvo
+}  // namespace Zelvo

@@ -13,7 +13,7 @@ class MEdit;
 constexpr UINT kEditBlinkTimer = 6553;
 
 class CEditWnd : public MWindow {
-public:
+ public:
   explicit CEditWnd(MEdit *edit) : edit_(edit) {}
   ~CEditWnd() override;
 
@@ -26,11 +26,11 @@ public:
   BOOL IsActive() const { return active_; }
   BOOL GetBlink() const { return blink_; }
 
-private:
+ private:
   MEdit *edit_;
   HBRUSH brush_ = nullptr;
   BOOL active_ = FALSE;
   BOOL blink_ = FALSE;
 };
 
-} // namespace Zelvo
+}  // namespace Zelvo

@@ -11,9 +11,8 @@ namespace Zelvo {
 class CEditWnd;
 
 class MEdit : public MControlFont {
-public:
-  MEdit(MObject *owner, UINT id, CRect rect, const wchar_t *text, BOOL visible,
-        BOOL enabled);
+ public:
+  MEdit(MObject *owner, UINT id, CRect rect, const wchar_t *text, BOOL visible, BOOL enabled);
   ~MEdit() override;
 
   const wchar_t *GetClassNameW() const override { return L"MEdit"; }
@@ -49,8 +48,7 @@ public:
   COLORREF GetEditBKColor() const { return background_; }
   void SetTextRect(CRect rect);
   CRect GetTextRect();
-  void SetEditFont(const wchar_t *name, int size, BOOL bold, BOOL underline,
-                   BOOL italic);
+  void SetEditFont(const wchar_t *name, int size, BOOL bold, BOOL underline, BOOL italic);
   void SetEditFont();
   HFONT GetDefaultFont();
   BOOL SetIconImage(const wchar_t *fileName, int count);
@@ -79,7 +77,7 @@ public:
   BOOL OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
   void DrawControl(HDC &dc, CRect paintRect) override;
 
-private:
+ private:
   CRect CalcTextRect();
   void PlaceIcon();
   bool OnIcon(CPoint point) const;
@@ -95,7 +93,7 @@ private:
   wchar_t passwordChar_ = 0xA1F1;
   COLORREF background_ = 0x222527;
   HFONT editFont_ = nullptr;
-  int look_ = 0; // 0 normal, 1 hover, 2 editing, 3 disabled
+  int look_ = 0;  // 0 normal, 1 hover, 2 editing, 3 disabled
   int frameBorder_ = 4;
   Gdiplus::Image *icon_ = nullptr;
   int iconSliceWidth_ = 0;
@@ -104,9 +102,9 @@ private:
   CRect iconRect_;
   CRect textRect_;
   BOOL textRectGiven_ = FALSE;
-  int iconState_ = 0; // 0 normal, 1 hover, 2 pressed
+  int iconState_ = 0;  // 0 normal, 1 hover, 2 pressed
   CEditWnd *editWnd_ = nullptr;
   bool destroying_ = false;
 };
 
-} // namespace Zelvo
+}  // namespace Zelvo
