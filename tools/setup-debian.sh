@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libminizip-dev libcurl4-openssl-dev libdbus-1-dev libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-open-sans fonts-dejavu-core fonts-liberation2 librsvg2-bin icoutils
-  xvfb xdotool x11-utils x11-apps dbus libglib2.0-bin python3 imagemagick
+  xvfb xdotool xclip x11-utils x11-apps dbus libglib2.0-bin python3 imagemagick
   openssl ca-certificates clang libclang-rt-14-dev
   dpkg-dev file lintian man-db
 )

@@ -1,6 +1,7 @@
 // The Zelvo gallery: one layered dialog with every text, picture and button
 // control of the toolkit, drawn from the skin images next to this program
 // (skins/theme1/). The status line at the bottom says what was clicked last.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 

@@ -10,3 +10,5 @@
 void AddShadowTipDemo(Zelvo::MDialog& dialog, CRect area);
 // Scroll bars (a scrolling container), sliders and progress bars.
 void AddRangeWidgetsDemo(Zelvo::MDialog& dialog, CRect area);
+// Edit boxes: one line, a password, several lines.
+void AddEditDemo(Zelvo::MDialog& dialog, CRect area);

@@ -23,6 +23,7 @@ class WidgetsPage : public Zelvo::MDialog {
     heading->SetFont(Zelvo::Manager::GetFontName(), 17, Gdiplus::FontStyleBold);
 
     AddRangeWidgetsDemo(*this, CRect(24, 44, 284, 400));
+    AddEditDemo(*this, CRect(308, 228, 816, 400));
   }
 };
 

@@ -10,7 +10,7 @@
 namespace gallery {
 
 constexpr const wchar_t kWidgetsTitle[] = L"Zelvo widgets";
-constexpr int kWidgetsWidth = 560;
+constexpr int kWidgetsWidth = 840;
 constexpr int kWidgetsHeight = 420;
 
 // Creates the window with its top-left corner at `topLeft` and shows it without taking the

@@ -115,6 +115,13 @@ class Backend {
   // false when no window carries it.
   virtual bool FindPublicProperty(const std::wstring& name, std::int64_t* value) = 0;
 
+  // ---- Clipboard ----
+  // The desktop's text selections (`primary`: the one the middle button pastes). A backend
+  // without a clipboard keeps these defaults and the core keeps the text in the process.
+  // Set: true when handled. Get: 1 text, 0 nobody offers text, -1 no clipboard here.
+  virtual bool SetClipboardText(bool /*primary*/, const std::wstring& /*text*/) { return false; }
+  virtual int GetClipboardText(bool /*primary*/, std::wstring* /*text*/) { return -1; }
+
   // ---- Events ----
   // A file descriptor that becomes readable when native events wait, or -1 when there is none.
   // The core polls it together with its own queues.

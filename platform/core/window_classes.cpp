@@ -2,6 +2,7 @@
 // and seen from every module) and the look-up that superclassing relies on.
 #include <cwctype>
 
+#include "platform/core/edit_control_internal.h"
 #include "platform/core/window_api.h"
 #include "platform/core/window_core.h"
 
@@ -22,6 +23,7 @@ ClassRecord* FindClassLocked(LPCWSTR name, HINSTANCE instance) {
     return NameEqualsNoCase(c.name.c_str(), name);
   };
   if (!name) return nullptr;
+  AddPlatformClassesLocked(core);
   // The module's own classes first, then global ones, then the platform's.
   if (instance) {
     for (auto& c : core.classes) {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/core/backend.h"
+#include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_cursor.h"
 #include "platform/x11/x11_window.h"
 
@@ -52,6 +53,10 @@ class X11Backend final : public Backend {
 
   void SetPublicProperty(HWND hwnd, const std::wstring& name, std::int64_t value) override;
   bool FindPublicProperty(const std::wstring& name, std::int64_t* value) override;
+
+  // Text selections: x11_clipboard.cpp.
+  bool SetClipboardText(bool primary, const std::wstring& text) override;
+  int GetClipboardText(bool primary, std::wstring* text) override;
 
   int EventFd() override;
   void PumpEvents() override;
@@ -94,6 +99,7 @@ class X11Backend final : public Backend {
   void HandleProperty(XPropertyEvent& event);
   void HandleExpose(XExposeEvent& event);
   void HandleConnectionLoss();
+  bool HandleSelectionEvent(XEvent& event);
   void RefreshKeymapNow(int keycode);
   HWND UnderPointer(Window xid, int rootX, int rootY) const;
 
@@ -114,6 +120,7 @@ class X11Backend final : public Backend {
   int pumping_ = 0;  // depth of PumpEvents calls (window procedures may pump again)
   int wmKnown_ = -1;  // -1 not checked yet, else whether a window manager runs
   std::bitset<256> keysDown_;  // by key code, to drop repeats' releases and stale releases
+  std::unique_ptr<X11Clipboard> clipboard_;  // made at the first copy or paste
 };
 
 }  // namespace platform::x11

@@ -56,6 +56,7 @@ void X11Backend::HandleEvent(XEvent& event) {
   // The compose method takes the key events of a sequence and hands back the result as a
   // key press of its own.
   if (XFilterEvent(&event, None)) return;
+  if (HandleSelectionEvent(event)) return;
   switch (event.type) {
     case ButtonPress:
     case ButtonRelease:
@@ -202,6 +203,12 @@ void X11Backend::HandleCrossing(XCrossingEvent& event) {
   } else {
     if (event.detail == NotifyInferior) return;
     if (pointerWindow_ == window->xid) pointerWindow_ = None;
+    // Straight into another window of ours: the enter that follows reports the move.
+    if (XEventsQueued(x_->display(), QueuedAfterReading) > 0) {
+      XEvent next;
+      XPeekEvent(x_->display(), &next);
+      if (next.type == EnterNotify && FindX(next.xcrossing.window) != nullptr) return;
+    }
     InputMouseLeftWindows(point);
   }
 }

@@ -16,6 +16,7 @@
 #include "toolkit/controls/ctext_button.h"
 #include "toolkit/controls/ctimer_button.h"
 #include "toolkit/controls/mbutton2.h"
+#include "toolkit/controls/medit.h"
 #include "toolkit/controls/mpicture.h"
 #include "toolkit/controls/mtext.h"
 #include "toolkit/core/carea.h"
@@ -120,7 +121,7 @@ TEST(FactoryTableTest, NamesThatCreateAClassToday) {
       L"CArea",        L"MText",        L"MPicture",      L"MButton",     L"CImageButton",
       L"CTextButton",  L"CCheckButton", L"CRadioButton",  L"CColorButton", L"CSwitchButton",
       L"CIconButton",  L"CTimerButton", L"CHelpButton",   L"MButton2",    L"CImageButton2",
-      L"MProgress",    L"MSlider",
+      L"MProgress",    L"MSlider",      L"MEdit",
   };
   EXPECT_EQ(NamesThatBuild(FactoryLevel::Window), expected);
   std::set<std::wstring> container = expected;
@@ -138,6 +139,7 @@ TEST(FactoryTableTest, ControlNamesBuildTheirClasses) {
   };
   const Case cases[] = {
       {L"MText", [](Zelvo::MControl* c) { return dynamic_cast<Zelvo::MText*>(c) != nullptr; }, true, FALSE},
+      {L"MEdit", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MEdit); }, true, FALSE},
       {L"MPicture", [](Zelvo::MControl* c) { return dynamic_cast<Zelvo::MPicture*>(c) != nullptr; }, false, FALSE},
       {L"MButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MButton); }, true, FALSE},
       {L"CImageButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CImageButton); }, true, FALSE},

@@ -12,6 +12,7 @@
 #include "toolkit/controls/ctimer_button.h"
 #include "toolkit/controls/mbutton.h"
 #include "toolkit/controls/mbutton2.h"
+#include "toolkit/controls/medit.h"
 #include "toolkit/controls/mpicture.h"
 #include "toolkit/controls/mprogress.h"
 #include "toolkit/controls/mslider.h"
@@ -154,6 +155,7 @@ constexpr BuiltClass kBuiltClasses[] = {
     {L"MProgress", &CreateUntitled<MProgress>},
     {L"MSlider", &CreateUntitled<MSlider>},
     {L"MSlider2", &CreateUntitled<MSlider2>},
+    {L"MEdit", &CreateTitled<MEdit>},
 };
 
 bool Accepts(const ControlClassEntry& entry, FactoryLevel level) {
