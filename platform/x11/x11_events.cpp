@@ -103,10 +103,16 @@ void X11Backend::HandleEvent(XEvent& event) {
           window->focusOnMap = false;
           FocusNow(*window);
         }
+        RefreshOutsideGrab();
       }
       break;
     case UnmapNotify:
-      if (X11Window* window = FindX(event.xunmap.window)) window->viewable = false;
+      if (X11Window* window = FindX(event.xunmap.window)) {
+        window->viewable = false;
+        // The server ends a grab whose window stops being viewable.
+        if (grabbing_ == window->xid) grabbing_ = None;
+        RefreshOutsideGrab();
+      }
       break;
     case ClientMessage:
       HandleClientMessage(event.xclient);

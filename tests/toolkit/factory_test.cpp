@@ -16,6 +16,7 @@
 #include "toolkit/controls/ctext_button.h"
 #include "toolkit/controls/ctimer_button.h"
 #include "toolkit/controls/mbutton2.h"
+#include "toolkit/controls/menu_item.h"
 #include "toolkit/controls/mpicture.h"
 #include "toolkit/controls/mtext.h"
 #include "toolkit/core/carea.h"
@@ -120,6 +121,7 @@ TEST(FactoryTableTest, NamesThatCreateAClassToday) {
       L"CArea",        L"MText",        L"MPicture",      L"MButton",     L"CImageButton",
       L"CTextButton",  L"CCheckButton", L"CRadioButton",  L"CColorButton", L"CSwitchButton",
       L"CIconButton",  L"CTimerButton", L"CHelpButton",   L"MButton2",    L"CImageButton2",
+      L"MenuItem",
   };
   EXPECT_EQ(NamesThatBuild(FactoryLevel::Window), expected);
   EXPECT_EQ(NamesThatBuild(FactoryLevel::Container), expected);
@@ -148,6 +150,8 @@ TEST(FactoryTableTest, ControlNamesBuildTheirClasses) {
       {L"CIconButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CIconButton); }, true, FALSE},
       {L"CTimerButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CTimerButton); }, true, FALSE},
       {L"CHelpButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CHelpButton); }, true, FALSE},
+      // TV1: always enabled.
+      {L"MenuItem", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MenuItem); }, true, TRUE},
   };
   Zelvo::PaintManager manager;
   toolkit_test::RecordingOwner owner;

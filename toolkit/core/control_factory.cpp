@@ -12,6 +12,7 @@
 #include "toolkit/controls/ctimer_button.h"
 #include "toolkit/controls/mbutton.h"
 #include "toolkit/controls/mbutton2.h"
+#include "toolkit/controls/menu_item.h"
 #include "toolkit/controls/mpicture.h"
 #include "toolkit/controls/mtext.h"
 #include "toolkit/core/carea.h"
@@ -149,6 +150,7 @@ constexpr BuiltClass kBuiltClasses[] = {
     {L"CHelpButton", &CreateTitled<CHelpButton>},
     {L"MButton2", &CreateTitled<MButton2>},
     {L"CImageButton2", &CreateTitled<CImageButton2>},
+    {L"MenuItem", &CreateTitled<MenuItem>},
 };
 
 bool Accepts(const ControlClassEntry& entry, FactoryLevel level) {
