@@ -2,9 +2,11 @@
 // control of the toolkit, drawn from the skin images next to this program
 // (skins/theme1/). The status line at the bottom says what was clicked last.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "examples/gallery/gallery_layout.h"
+#include "examples/gallery/widgets_page.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/ccheck_button.h"
 #include "toolkit/controls/ccolor_button.h"
@@ -205,7 +207,9 @@ int main() {
       result = 1;
     } else {
       dialog.CenterWindow();
+      std::unique_ptr<Zelvo::MDialog> widgets = OpenWidgetsPage(dialog);
       dialog.ShowModal(SW_SHOW);
+      if (widgets != nullptr) widgets->DestroyWindow();
     }
   }
   Zelvo::Manager::UnInitGdiplus();
