@@ -60,14 +60,13 @@ class DemoPopup : public Zelvo::MPopupWnd {
     SetLayeredWindow(TRUE);
     SetBackMode(Zelvo::BACKMODE_FRAME, 8);
     LoadBKImage(L"menu.png");
-    auto* text = static_cast<Zelvo::MText*>(
-        CreateArea(L"MText", kPopupText, CRect(14, 10, client.right - 14, 50), L"A pop-up: click elsewhere or Close.", TRUE, 0));
+    auto* text = static_cast<Zelvo::MText*>(CreateArea(L"MText", kPopupText, CRect(14, 10, client.right - 14, 50),
+                                                       L"A pop-up: click elsewhere or Close.", TRUE, 0));
     text->SetTextColor(kInk);
     text->EnableMultiLine(TRUE);
-    auto* close = static_cast<Zelvo::MButton*>(
-        CreateControl(L"MButton", kPopupClose, CRect(client.right - 96, client.bottom - 42, client.right - 14,
-                                                     client.bottom - 12),
-                      L"Close", TRUE, TRUE));
+    auto* close = static_cast<Zelvo::MButton*>(CreateControl(
+        L"MButton", kPopupClose, CRect(client.right - 96, client.bottom - 42, client.right - 14, client.bottom - 12),
+        L"Close", TRUE, TRUE));
     close->SetImage(L"button.png", 4);
     close->SetTextColor(kInk);
   }
@@ -139,8 +138,8 @@ class Widgets2Demo : public Zelvo::MControl {
 
  private:
   void Button(UINT id, CRect rect, const wchar_t* title) {
-    auto* button =
-        static_cast<Zelvo::MButton*>(dialog_.GetPaintManager().CreateControl(1, this, L"MButton", id, rect, title, 1, 1));
+    auto* button = static_cast<Zelvo::MButton*>(
+        dialog_.GetPaintManager().CreateControl(1, this, L"MButton", id, rect, title, 1, 1));
     button->SetImage(L"button.png", 4);
     button->SetTextColor(kInk);
   }
@@ -159,6 +158,7 @@ class Widgets2Demo : public Zelvo::MControl {
   void OpenMenu() {
     // The menu deletes itself when its window is gone; the sub-menu goes with its row.
     auto* menu = new Zelvo::MenuWnd(this);
+    menu->SetLayeredWindow(TRUE);  // the panel's rounded corners stay see-through
     menu->SetMenuWidth(200);
     menu->SetItemHeight(30);
     menu->SetMenuFont(L"Arial", 15, 0);
@@ -172,6 +172,7 @@ class Widgets2Demo : public Zelvo::MControl {
     menu->AddMenu(L"Locked", kLocked, -1, 0, 0);
     menu->SetItemEnable(L"Locked", FALSE);
     auto* recent = new Zelvo::MenuWnd(this);
+    recent->SetLayeredWindow(TRUE);
     recent->SetMenuWidth(190);
     recent->SetItemHeight(30);
     recent->SetMenuFont(L"Arial", 15, 0);

@@ -1,6 +1,8 @@
 // The loading window on the offscreen backend with the program's own pictures: its frames
 // advance as the clock moves (two 18 ms ticks a frame) and each shown frame is the GIF's, read
 // back from the presented pixels; the close button tells the parent and leaves the window open.
+#include "toolkit/window/loading_wnd.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -13,7 +15,6 @@
 #include "tests/window/dialog_test_support.h"
 #include "tests/window/window_test_support.h"
 #include "toolkit/core/manager.h"
-#include "toolkit/window/loading_wnd.h"
 #include "toolkit/window/mwindow.h"
 
 namespace {
@@ -52,8 +53,9 @@ class LoadingWndTest : public window_test::WindowTest {
   }
   // The animation's pixel (x, y) as the window shows it (straight ARGB).
   std::uint32_t ShownAnimationPixel(HWND hwnd, int x, int y) {
-    const std::uint32_t p = platform::offscreen::PresentedPixel(
-        hwnd, (kWidth - Zelvo::LoadingWnd::kAnimationWidth) / 2 + x, (kHeight - Zelvo::LoadingWnd::kAnimationHeight) / 2 + y);
+    const std::uint32_t p =
+        platform::offscreen::PresentedPixel(hwnd, (kWidth - Zelvo::LoadingWnd::kAnimationWidth) / 2 + x,
+                                            (kHeight - Zelvo::LoadingWnd::kAnimationHeight) / 2 + y);
     return p;
   }
   // A frame shown matches the GIF's frame where the GIF is opaque.
@@ -67,8 +69,8 @@ class LoadingWndTest : public window_test::WindowTest {
         const std::uint32_t got = ShownAnimationPixel(hwnd, x, y);
         for (int shift = 0; shift < 24; shift += 8) {
           if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 2) {
-            return ::testing::AssertionFailure() << "frame " << index << " at " << x << "," << y << ": got " << std::hex
-                                                 << got << " want " << want;
+            return ::testing::AssertionFailure()
+                   << "frame " << index << " at " << x << "," << y << ": got " << std::hex << got << " want " << want;
           }
         }
       }

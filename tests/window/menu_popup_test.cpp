@@ -230,14 +230,19 @@ TEST_F(MenuTest, APressElsewhereOrALossOfFocusClosesTheMenuAndItsSubMenu) {
   };
   const Case cases[] = {
       {"press outside", false,
-       [](HWND, HWND) { platform::InputMouseButton(platform::MouseButton::Left, true, POINT{1500, 900}); }},
+       [](HWND, HWND) {
+         platform::InputMouseButton(platform::MouseButton::Left, true, POINT{1500, 900});
+       }},
       {"press on the owner", false,
-       [](HWND owner, HWND) { platform::InputMouseButton(platform::MouseButton::Left, true, Screen(owner, 500, 450)); }},
+       [](HWND owner, HWND) {
+         platform::InputMouseButton(platform::MouseButton::Left, true, Screen(owner, 500, 450));
+       }},
       {"focus lost", false, [](HWND, HWND active) { platform::InputNativeFocusChanged(active, false); }},
       {"press outside, sub-menu open", true,
-       [](HWND, HWND) { platform::InputMouseButton(platform::MouseButton::Left, true, POINT{1500, 900}); }},
-      {"focus lost, sub-menu open", true,
-       [](HWND, HWND active) { platform::InputNativeFocusChanged(active, false); }},
+       [](HWND, HWND) {
+         platform::InputMouseButton(platform::MouseButton::Left, true, POINT{1500, 900});
+       }},
+      {"focus lost, sub-menu open", true, [](HWND, HWND active) { platform::InputNativeFocusChanged(active, false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@ namespace Zelvo {
 namespace {
 
 constexpr DWORD kLoadingStyle = 0x96000000;  // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
-constexpr DWORD kPanelColour = 0xF0FFFFFF;  // white at alpha 240 when there is no background
+constexpr DWORD kPanelColour = 0xF0FFFFFF;   // white at alpha 240 when there is no background
 
 CPoint PointFromLParam(LPARAM lParam) {
   return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
@@ -23,8 +23,7 @@ void Release(Gdiplus::Image*& image) {
 
 }  // namespace
 
-LoadingWnd::LoadingWnd()
-    : format_(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces) {
+LoadingWnd::LoadingWnd() : format_(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces) {
   format_.SetAlignment(Gdiplus::StringAlignmentCenter);
   format_.SetLineAlignment(Gdiplus::StringAlignmentCenter);
 }
@@ -238,10 +237,10 @@ void LoadingWnd::DrawWindow() {
                          logoHeight_);
     }
     if (animation_ != nullptr && frameCount_ > 1) {
-      if (currentFrame_ < frameCount_) animation_->SelectActiveFrame(&frameDimension_, static_cast<UINT>(currentFrame_));
-      graphics.DrawImage(animation_,
-                         Gdiplus::Rect((w - kAnimationWidth) / 2, (h - kAnimationHeight) / 2, kAnimationWidth,
-                                       kAnimationHeight));
+      if (currentFrame_ < frameCount_)
+        animation_->SelectActiveFrame(&frameDimension_, static_cast<UINT>(currentFrame_));
+      graphics.DrawImage(animation_, Gdiplus::Rect((w - kAnimationWidth) / 2, (h - kAnimationHeight) / 2,
+                                                   kAnimationWidth, kAnimationHeight));
     }
     if (closeImage_ != nullptr && closeWidth_ > 0) {
       graphics.DrawImage(closeImage_, closeRect_.left, closeRect_.top, closeState_ * closeWidth_, 0, closeWidth_,

@@ -133,7 +133,7 @@ class MenuWnd : public MPopupWnd {
   bool ownedByItem_ = false;
   MenuWnd* parentMenu_ = nullptr;  // the menu this one opened from, while it is a shown sub-menu
   int selected_ = -1;
-  int shownSub_ = -1;  // row whose sub-menu is shown
+  int shownSub_ = -1;    // row whose sub-menu is shown
   int restingRow_ = -1;  // row the pointer rests on, for the sub-menu delay
 };
 

@@ -11,9 +11,7 @@ constexpr UINT kSubMenuTimerId = 0x4D31;
 constexpr UINT kSubMenuDelayMs = 300;
 }  // namespace
 
-bool MenuWnd::Selectable(MenuItem* item) {
-  return item->IsVisible() && item->IsEnabled() && !item->IsSeparator();
-}
+bool MenuWnd::Selectable(MenuItem* item) { return item->IsVisible() && item->IsEnabled() && !item->IsSeparator(); }
 
 bool MenuWnd::HasSubMenus() {
   for (MenuItem* item : Items()) {

@@ -71,7 +71,9 @@ class MPopupWnd : public MWindow, public MObject {
   MControl* CreateControl(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2);
   MControl* GetControl(UINT id) { return paintManager_.GetControl(id); }
   BOOL LoadBKImage(CString fileName) { return paintManager_.LoadBKImage(fileName); }
-  BOOL LoadBKImage(UINT resourceId, CString resourceType) { return paintManager_.LoadBKImage(resourceId, resourceType); }
+  BOOL LoadBKImage(UINT resourceId, CString resourceType) {
+    return paintManager_.LoadBKImage(resourceId, resourceType);
+  }
   void SetBackMode(enumBackMode mode, int border) { paintManager_.SetBackMode(mode, border); }
   void SetScrollResID(UINT vertical, UINT horizontal) { paintManager_.SetScrollResID(vertical, horizontal); }
   void SetLayeredWindow(BOOL layered) { paintManager_.SetLayeredWindow(layered); }
