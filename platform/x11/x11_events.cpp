@@ -208,6 +208,15 @@ void X11Backend::HandleCrossing(XCrossingEvent& event) {
   } else {
     if (event.detail == NotifyInferior) return;
     if (pointerWindow_ == window->xid) pointerWindow_ = None;
+    // Straight into another of our windows: its EnterNotify reports the move. Reporting a leave
+    // first would record the new position, and that report would then look like no move at all.
+    for (auto& [hwnd, other] : windows_) {
+      const RECT& r = other->rect;
+      if (other.get() != window && other->viewable && point.x >= r.left && point.x < r.right && point.y >= r.top &&
+          point.y < r.bottom) {
+        return;
+      }
+    }
     InputMouseLeftWindows(point);
   }
 }
