@@ -351,6 +351,10 @@ TEST_F(MenuTest, APopupClosesOnAPressElsewhereAndCannotBeDragged) {
   EXPECT_EQ(popup.SendMessageToParent(1, 0, 0), 0) << "no parent";
   popup.ShowWindow(SW_SHOW);
   window_test::Pump();
+  // Its paint manager draws it: the plain fill (alpha 0xFE, so one lower once premultiplied)
+  // inside a one-pixel border.
+  EXPECT_EQ(platform::offscreen::PresentedPixel(hwnd, 150, 80) & 0x00FFFFFFu, 0xC7C7C7u);
+  EXPECT_EQ(platform::offscreen::PresentedPixel(hwnd, 0, 50) & 0x00FFFFFFu, 0x646464u);
   // A press on an empty spot does not start a window move.
   dialog_test::Press(hwnd, 150, 80);
   EXPECT_EQ(platform::offscreen::SystemMoveWindow(), nullptr);
