@@ -208,6 +208,13 @@ TEST_F(MenuTest, ThePointerRestingOnARowOpensItsSubMenuAndAClickThereChooses) {
   ::GetWindowRect(top, &topRect);
   ::GetWindowRect(sub->GetSafeHwnd(), &subRect);
   EXPECT_GE(subRect.left, topRect.right - 2) << "beside the menu";
+  // Resting on another row closes it; back on its row opens it again.
+  const CPoint inSave = menu->GetItem(kSave)->GetRect().CenterPoint();
+  dialog_test::MoveTo(top, inSave.x, inSave.y);
+  ASSERT_TRUE(window_test::PumpUntil([&] { return !sub->IsSubMenuShown(); }, 1000));
+  EXPECT_FALSE(menu->GetItem(kMore)->IsHover());
+  dialog_test::MoveTo(top, inMore.x, inMore.y);
+  ASSERT_TRUE(window_test::PumpUntil([&] { return sub->IsSubMenuShown(); }, 1000));
   // Over to the sub-menu's second row and click.
   const CPoint inSecond = sub->GetItem(kSecond)->GetRect().CenterPoint();
   HWND subWindow = sub->GetSafeHwnd();
