@@ -7,6 +7,7 @@
 #include <string>
 
 #include "examples/gallery/gallery_parts.h"
+#include "examples/gallery/widgets2_layout.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/mbutton.h"
 #include "toolkit/controls/mtext.h"
@@ -87,11 +88,15 @@ class Widgets2Demo : public Zelvo::MControl {
   }
 
   void Build() {
+    using namespace gallery;
     const CRect area = GetRect();
     const int top = area.top;
-    Button(kMenuButton, CRect(area.left, top, area.left + 110, top + 32), L"Menu");
-    Button(kPopupButton, CRect(area.left + 124, top, area.left + 234, top + 32), L"Pop-up");
-    Button(kLoadingButton, CRect(area.left + 248, top, area.left + 358, top + 32), L"Loading");
+    const wchar_t* titles[] = {L"Menu", L"Pop-up", L"Loading"};
+    const UINT ids[] = {kMenuButton, kPopupButton, kLoadingButton};
+    for (int i = 0; i < 3; ++i) {
+      const int left = area.left + i * kWidgets2ButtonStep;
+      Button(ids[i], CRect(left, top, left + kWidgets2ButtonWidth, top + kWidgets2ButtonHeight), titles[i]);
+    }
     status_ = static_cast<Zelvo::MText*>(dialog_.GetPaintManager().CreateControl(
         0, this, L"MText", kStatus, CRect(area.left, top + 44, area.right, top + 68), L"Nothing chosen yet", TRUE, 0));
     status_->SetTextColor(kInk);

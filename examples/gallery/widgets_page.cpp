@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "examples/gallery/gallery_parts.h"
+#include "examples/gallery/widgets2_layout.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/mtext.h"
 #include "toolkit/core/manager.h"
@@ -21,7 +22,7 @@ class WidgetsPage : public Zelvo::MDialog {
     heading->SetTextColor(Gdiplus::Color(0xFFE8EEF5));
     heading->SetFont(Zelvo::Manager::GetFontName(), 17, Gdiplus::FontStyleBold);
     // Each part's area; the parts place their controls inside.
-    AddWidgets2Demo(*this, CRect(20, 250, 540, 400));
+    AddWidgets2Demo(*this, CRect(kWidgets2Left, kWidgets2Top, kWidgets2Right, kWidgets2Bottom));
   }
 };
 

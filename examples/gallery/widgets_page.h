@@ -4,14 +4,11 @@
 
 #include <memory>
 
+#include "examples/gallery/widgets_layout.h"
 #include "platform/base/geometry.h"
 #include "toolkit/window/mdialog.h"
 
 namespace gallery {
-
-constexpr const wchar_t kWidgetsTitle[] = L"Zelvo widgets";
-constexpr int kWidgetsWidth = 560;
-constexpr int kWidgetsHeight = 420;
 
 // Creates the window beside `main` (moving `main` left when both would not fit the work area
 // side by side) and shows it, not modal: the main window's loop runs it. Null when it cannot be
