@@ -105,8 +105,8 @@ class Backend {
   // `hwnd` wants every press outside this program's windows reported (InputMouseButton with a
   // point on none of them) while it is shown, also where the desktop would give the press to
   // another program silently (platform/core/outside_press.h); false ends it, and so does
-  // DestroyNativeWindow.
-  virtual void WatchPressesOutside(HWND hwnd, bool watch) = 0;
+  // DestroyNativeWindow. A display on which no other program can take a press needs nothing.
+  virtual void WatchPressesOutside(HWND, bool) {}
 
   // ---- Properties seen by other processes ----
   // A named value on the native window that other processes of the same display can find
