@@ -1,5 +1,7 @@
 #include "toolkit/window/loading_wnd.h"
 
+#include <vector>
+
 #include "platform/core/window_api.h"
 #include "platform/gdi/gdi.h"
 #include "toolkit/core/manager.h"
