@@ -3,6 +3,7 @@
 // (skins/theme1/). The status line at the bottom says what was clicked last.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "gallery_layout.h"
@@ -210,10 +211,7 @@ int main() {
       result = 1;
     } else {
       dialog.CenterWindow();
-      // The toolkit's widgets open on a second window to the right of this one.
-      RECT main{};
-      dialog.GetWindowRect(&main);
-      std::unique_ptr<Zelvo::MDialog> widgets = gallery::OpenWidgetsPage(CPoint(main.right + 12, main.top));
+      std::unique_ptr<Zelvo::MDialog> widgets = gallery::OpenWidgetsPage(dialog);
       dialog.ShowModal(SW_SHOW);
       if (widgets != nullptr) widgets->DestroyWindow();
     }

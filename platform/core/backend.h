@@ -106,6 +106,11 @@ class Backend {
   virtual void GrabPointer(HWND hwnd) = 0;
   // Moves the pointer (SetCursorPos); the backend reports the move as input if it produces one.
   virtual void WarpPointer(POINT screenPoint) = 0;
+  // `hwnd` wants every press outside this program's windows reported (InputMouseButton with a
+  // point on none of them) while it is shown, also where the desktop would give the press to
+  // another program silently (platform/core/outside_press.h); false ends it, and so does
+  // DestroyNativeWindow. A display on which no other program can take a press needs nothing.
+  virtual void WatchPressesOutside(HWND, bool) {}
 
   // ---- Properties seen by other processes ----
   // A named value on the native window that other processes of the same display can find

@@ -160,7 +160,7 @@ void InputMouseButton(MouseButton button, bool down, POINT pt, HWND under) {
     }
     if (OfferToDesktopMove(pt)) return;  // the desktop ends its move
   }
-  std::lock_guard<std::mutex> guard(core.lock);
+  std::unique_lock<std::mutex> guard(core.lock);
   UINT vk = VK_LBUTTON, downMsg = WM_LBUTTONDOWN;
   if (button == MouseButton::Right) {
     vk = VK_RBUTTON;
@@ -177,6 +177,14 @@ void InputMouseButton(MouseButton button, bool down, POINT pt, HWND under) {
     return;
   }
   const HWND target = InputTargetLocked(pt, under);
+  if (!target && down) {
+    // The press landed on another program or the desktop: as there, our active window loses
+    // the activation (a pop-up closes). The core lock is let go first.
+    const HWND leaving = core.foreground;
+    guard.unlock();
+    if (leaving) InputNativeFocusChanged(leaving, false);
+    return;
+  }
   if (!target || IsDisabledLocked(target)) return;
   PostRawMouseLocked(target, down ? downMsg : downMsg + 1, pt, false);
 }

@@ -53,6 +53,9 @@ std::vector<HWND> StackingOrder();
 // The cursor shape last set, and the window holding the pointer grab (or null).
 CursorShape Cursor();
 HWND PointerGrab();
+// The window that last asked for presses outside the program's windows and still does (null:
+// none); see platform/core/outside_press.h.
+HWND PressesOutsideWatcher();
 // The window that has the desktop's keyboard focus (null: none of ours). It changes when a
 // window is shown or raised with activation, and is lost when that window is hidden, iconified
 // or destroyed; each change is reported through InputNativeFocusChanged.

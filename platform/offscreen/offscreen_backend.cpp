@@ -89,6 +89,7 @@ class OffscreenBackend final : public Backend {
     }
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), hwnd), stacking_.end());
     if (grab_ == hwnd) grab_ = nullptr;
+    outsideWatchers_.erase(std::remove(outsideWatchers_.begin(), outsideWatchers_.end(), hwnd), outsideWatchers_.end());
     LoseWindow(hwnd);
   }
   void ShowNativeWindow(HWND hwnd, bool show, bool activate) override {
@@ -214,6 +215,12 @@ class OffscreenBackend final : public Backend {
   void SetCursorShape(CursorShape shape) override { cursor_ = shape; }
   void GrabPointer(HWND hwnd) override { grab_ = hwnd; }
   void WarpPointer(POINT) override {}
+  // Every press reaches the entry points here (there is no other program), so watching only
+  // records who asked.
+  void WatchPressesOutside(HWND hwnd, bool watch) override {
+    outsideWatchers_.erase(std::remove(outsideWatchers_.begin(), outsideWatchers_.end(), hwnd), outsideWatchers_.end());
+    if (watch && Find(hwnd)) outsideWatchers_.push_back(hwnd);
+  }
 
   void SetPublicProperty(HWND hwnd, const std::wstring& name, std::int64_t value) override {
     auto* w = Find(hwnd);
@@ -250,6 +257,7 @@ class OffscreenBackend final : public Backend {
   const std::vector<HWND>& Stacking() const { return stacking_; }  // bottom first
   CursorShape cursor() const { return cursor_; }
   HWND grab() const { return grab_; }
+  HWND outsideWatcher() const { return outsideWatchers_.empty() ? nullptr : outsideWatchers_.back(); }
   HWND focus() const { return focus_; }
   HWND moving() const { return moving_; }
 
@@ -310,6 +318,7 @@ class OffscreenBackend final : public Backend {
   std::vector<HWND> stacking_;
   CursorShape cursor_ = 32512;
   HWND grab_ = nullptr;
+  std::vector<HWND> outsideWatchers_;  // windows that asked for presses outside, latest last
   HWND focus_ = nullptr;  // the window with the desktop's keyboard focus
   HWND moving_ = nullptr;  // the window a caption drag moves
   POINT moveStart_{};
@@ -468,6 +477,10 @@ CursorShape Cursor() {
 
 HWND PointerGrab() {
   return WithOffscreen([&](OffscreenBackend* b) { return b ? b->grab() : nullptr; });
+}
+
+HWND PressesOutsideWatcher() {
+  return WithOffscreen([&](OffscreenBackend* b) { return b ? b->outsideWatcher() : nullptr; });
 }
 
 HWND FocusedWindow() {

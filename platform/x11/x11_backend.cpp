@@ -170,8 +170,11 @@ void X11Backend::DestroyNativeWindow(HWND hwnd) {
   if (cursorDefinedOn_ == window.xid) cursorDefinedOn_ = None;
   if (grabbing_ == window.xid) grabbing_ = None;
   if (systemMove_ == hwnd) systemMove_ = nullptr;
+  if (captureGrab_ == hwnd) captureGrab_ = nullptr;
   byXid_.erase(window.xid);
   windows_.erase(found);
+  outsideWatchers_.erase(std::remove(outsideWatchers_.begin(), outsideWatchers_.end(), hwnd), outsideWatchers_.end());
+  RefreshOutsideGrab();
 }
 
 void X11Backend::UpdateMapping(X11Window& window) {
@@ -401,9 +404,10 @@ void X11Backend::SetCursorShape(unsigned shape) {
 void X11Backend::GrabPointer(HWND hwnd) {
   CallScope scope(*this);
   if (!Usable()) return;
+  captureGrab_ = hwnd;
   if (hwnd == nullptr) {
-    if (grabbing_ != None) XUngrabPointer(x_->display(), CurrentTime);
-    grabbing_ = None;
+    // A pop-up watching presses outside takes the grab back.
+    RefreshOutsideGrab();
     return;
   }
   X11Window* window = Find(hwnd);

@@ -13,6 +13,7 @@
 #include <bitset>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/x11/x11_clipboard.h"
@@ -50,6 +51,7 @@ class X11Backend final : public Backend {
   void SetCursorShape(unsigned shape) override;
   void GrabPointer(HWND hwnd) override;
   void WarpPointer(POINT screenPoint) override;
+  void WatchPressesOutside(HWND hwnd, bool watch) override;
 
   void SetPublicProperty(HWND hwnd, const std::wstring& name, std::int64_t value) override;
   bool FindPublicProperty(const std::wstring& name, std::int64_t* value) override;
@@ -88,6 +90,9 @@ class X11Backend final : public Backend {
   // under `above` after that one was mapped, raised or moved (x11_stacking.cpp).
   void RestackUnder(X11Window& window, X11Window& partner);
   void KeepStackedUnder(HWND above);
+  // Holds the pointer grab for the latest shown window that watches presses outside, unless a
+  // capture holds it (x11_outside_press.cpp).
+  void RefreshOutsideGrab();
 
   void HandleEvent(XEvent& event);
   void HandleButton(XButtonEvent& event);
@@ -115,6 +120,8 @@ class X11Backend final : public Backend {
   Window wakeWindow_ = None;  // unmapped; target of the wake message
   HWND systemMove_ = nullptr;  // window the window manager is moving for us
   Window grabbing_ = None;  // our explicit pointer grab
+  HWND captureGrab_ = nullptr;  // the window the core's capture grabs for
+  std::vector<HWND> outsideWatchers_;  // windows watching presses outside, latest last
   bool lossHandled_ = false;
   int xkbEventBase_ = -1;  // event type of XKB events (-1: no XKB)
   int pumping_ = 0;  // depth of PumpEvents calls (window procedures may pump again)

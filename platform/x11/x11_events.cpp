@@ -104,10 +104,16 @@ void X11Backend::HandleEvent(XEvent& event) {
           window->focusOnMap = false;
           FocusNow(*window);
         }
+        RefreshOutsideGrab();
       }
       break;
     case UnmapNotify:
-      if (X11Window* window = FindX(event.xunmap.window)) window->viewable = false;
+      if (X11Window* window = FindX(event.xunmap.window)) {
+        window->viewable = false;
+        // The server ends a grab whose window stops being viewable.
+        if (grabbing_ == window->xid) grabbing_ = None;
+        RefreshOutsideGrab();
+      }
       break;
     case ClientMessage:
       HandleClientMessage(event.xclient);
@@ -203,11 +209,21 @@ void X11Backend::HandleCrossing(XCrossingEvent& event) {
   } else {
     if (event.detail == NotifyInferior) return;
     if (pointerWindow_ == window->xid) pointerWindow_ = None;
-    // Straight into another window of ours: the enter that follows reports the move.
+    // Straight into another window of ours: its EnterNotify reports the move. Reporting a leave
+    // first would record the new position, and that report would then look like no move at all.
+    // The enter is usually queued already; where it is not yet, the point inside another of our
+    // shown windows that takes the pointer (not a click-through shadow) tells the same.
     if (XEventsQueued(x_->display(), QueuedAfterReading) > 0) {
       XEvent next;
       XPeekEvent(x_->display(), &next);
       if (next.type == EnterNotify && FindX(next.xcrossing.window) != nullptr) return;
+    }
+    for (auto& [hwnd, other] : windows_) {
+      const RECT& r = other->rect;
+      if (other.get() != window && other->viewable && !other->passThrough && point.x >= r.left && point.x < r.right &&
+          point.y >= r.top && point.y < r.bottom) {
+        return;
+      }
     }
     InputMouseLeftWindows(point);
   }

@@ -56,6 +56,8 @@ const Picture kPictures[] = {
     {"img_button.png", 400, 30, 4, false},       {"img_tip_bk.png", 24, 24, 1, false},
     {"img_tip_arrow_left.png", 8, 14, 1, false}, {"img_tip_arrow_right.png", 8, 14, 1, false},
     {"img_tip_arrow_top.png", 14, 8, 1, false},
+    // The loading window's (a toolkit widget the program does not use).
+    {"img_sys_close.png", 96, 24, 4, false},     {"logo/logo_loading.png", 150, 36, 1, false},
 };
 
 TEST(SkinFiles, EveryPictureHasItsSizeAndAlpha) {

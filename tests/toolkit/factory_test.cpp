@@ -17,6 +17,7 @@
 #include "toolkit/controls/ctimer_button.h"
 #include "toolkit/controls/mbutton2.h"
 #include "toolkit/controls/medit.h"
+#include "toolkit/controls/menu_item.h"
 #include "toolkit/controls/mpicture.h"
 #include "toolkit/controls/mtext.h"
 #include "toolkit/core/carea.h"
@@ -121,7 +122,7 @@ TEST(FactoryTableTest, NamesThatCreateAClassToday) {
       L"CArea",        L"MText",        L"MPicture",      L"MButton",     L"CImageButton",
       L"CTextButton",  L"CCheckButton", L"CRadioButton",  L"CColorButton", L"CSwitchButton",
       L"CIconButton",  L"CTimerButton", L"CHelpButton",   L"MButton2",    L"CImageButton2",
-      L"MProgress",    L"MSlider",      L"MEdit",
+      L"MProgress",    L"MSlider",      L"MEdit",        L"MenuItem",
   };
   EXPECT_EQ(NamesThatBuild(FactoryLevel::Window), expected);
   std::set<std::wstring> container = expected;
@@ -153,6 +154,8 @@ TEST(FactoryTableTest, ControlNamesBuildTheirClasses) {
       {L"CIconButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CIconButton); }, true, FALSE},
       {L"CTimerButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CTimerButton); }, true, FALSE},
       {L"CHelpButton", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::CHelpButton); }, true, FALSE},
+      // TV1: always enabled.
+      {L"MenuItem", [](Zelvo::MControl* c) { return typeid(*c) == typeid(Zelvo::MenuItem); }, true, TRUE},
   };
   Zelvo::PaintManager manager;
   toolkit_test::RecordingOwner owner;

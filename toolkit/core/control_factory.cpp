@@ -13,6 +13,7 @@
 #include "toolkit/controls/mbutton.h"
 #include "toolkit/controls/mbutton2.h"
 #include "toolkit/controls/medit.h"
+#include "toolkit/controls/menu_item.h"
 #include "toolkit/controls/mpicture.h"
 #include "toolkit/controls/mprogress.h"
 #include "toolkit/controls/mslider.h"
@@ -156,6 +157,7 @@ constexpr BuiltClass kBuiltClasses[] = {
     {L"MSlider", &CreateUntitled<MSlider>},
     {L"MSlider2", &CreateUntitled<MSlider2>},
     {L"MEdit", &CreateTitled<MEdit>},
+    {L"MenuItem", &CreateTitled<MenuItem>},
 };
 
 bool Accepts(const ControlClassEntry& entry, FactoryLevel level) {

@@ -1,0 +1,125 @@
+// An owner-drawn menu on Xvfb, without a window manager: xdotool moves the real pointer over a
+// row (the server holds the selection colour there), a click chooses it and the choice reaches
+// the owner window; a menu opened again closes on a click on the bare root window, which only the
+// menu's pointer grab lets the program see.
+#include "x11_test_support.h"  // first: GoogleTest before Xlib
+
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/core/window_api.h"
+#include "x11_click_dialog.h"
+#include "x11_menu_owner.h"
+
+namespace x11test {
+namespace {
+
+constexpr std::uint32_t kSelection = 0xBD30FF;  // the menu's default selection colour
+
+void PumpOnce() {
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  KillTimer(nullptr, timer);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+template <typename Predicate>
+bool PumpUntil(Predicate predicate, int timeoutMs = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    PumpOnce();
+    if (predicate()) return true;
+  }
+  return predicate();
+}
+
+std::uint32_t PixelAt(Display *display, Window window, int x, int y) {
+  XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0xFFFFFFFFu;
+  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return pixel;
+}
+
+class X11Menu : public XvfbTest {
+ protected:
+  void SetUp() override {
+    XvfbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
+    ASSERT_NE(backend, nullptr);
+    platform::InstallBackend(std::move(backend));
+    StartToolkit();
+  }
+  void TearDown() override {
+    PumpOnce();
+    EndToolkit();
+    XvfbTest::TearDown();
+  }
+  int Xdotool(std::vector<std::string> args) {
+    std::vector<const char *> argv{"xdotool"};
+    for (std::string &a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    return RunTool(server().display(), argv.data());
+  }
+  Window ViewableByTitle(const std::string &title) {
+    Window window = None;
+    PumpUntil([&] {
+      window = FindByTitle(title);
+      XWindowAttributes attributes{};
+      return window != None && XGetWindowAttributes(observer(), window, &attributes) &&
+             attributes.map_state == IsViewable;
+    });
+    return window;
+  }
+};
+
+TEST_F(X11Menu, AClickedRowReachesTheOwnerAndAClickOnTheRootClosesTheMenu) {
+  MenuOwner owner;
+  ASSERT_TRUE(owner.Create(L"x11 menu owner", 100, 100, 400, 300));
+  ASSERT_NE(ViewableByTitle("x11 menu owner"), None);
+
+  ASSERT_TRUE(owner.OpenMenu(150, 150));
+  const Window menu = ViewableByTitle("Menu Window");
+  ASSERT_NE(menu, None) << "the menu is shown";
+  const XRectangle at = GeometryOf(menu);
+  EXPECT_EQ(at.x, 150);
+  EXPECT_EQ(at.y, 150);
+  EXPECT_EQ(at.width, MenuOwner::kMenuWidth);
+
+  // The second row, under the real pointer, shows the selection colour right of its text.
+  const int rowY = MenuOwner::kTopMargin + MenuOwner::kRowHeight + MenuOwner::kRowHeight / 2;
+  ASSERT_EQ(Xdotool({"mousemove", std::to_string(at.x + 150), std::to_string(at.y + rowY)}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return PixelAt(observer(), menu, MenuOwner::kMenuWidth - 20, rowY) == kSelection; }))
+      << std::hex << PixelAt(observer(), menu, MenuOwner::kMenuWidth - 20, rowY);
+  ASSERT_EQ(Xdotool({"click", "1"}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !owner.Chosen().empty() && !owner.MenuOpen(); }));
+  EXPECT_EQ(owner.Chosen(), std::vector<long>{static_cast<long>(MenuOwner::kFirstRow + 1)});
+
+  // Again, and a click far away on the root window: no choice, the menu closes.
+  ASSERT_TRUE(owner.OpenMenu(150, 150));
+  ASSERT_NE(ViewableByTitle("Menu Window"), None);
+  ASSERT_EQ(Xdotool({"mousemove", "900", "700"}), 0);
+  PumpOnce();
+  EXPECT_TRUE(owner.MenuOpen()) << "moving away alone does not close it";
+  ASSERT_EQ(Xdotool({"click", "1"}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !owner.MenuOpen(); }));
+  EXPECT_EQ(owner.Chosen().size(), 1u);
+}
+
+}  // namespace
+}  // namespace x11test
