@@ -4,6 +4,7 @@
 // free-standing static elsewhere.
 #pragma once
 
+#include "platform/core/drag_drop_state.h"
 #include "platform/core/window_state.h"
 #include "platform/gdi/gdi_state.h"
 #include "platform/shell/shell_state.h"
@@ -16,6 +17,7 @@ struct ProcessState {
   WindowState windows;  // window tree, queues, timers, input state, backend
   GdiState gdi;  // fonts, resources, stock objects
   ShellState shell;  // notification-area icons
+  DragDropState dragDrop;  // drop targets, global memory blocks, the drag image
 };
 
 ProcessState& State();

@@ -21,8 +21,12 @@ class FontFamily;
 class FontCollection;
 }  // namespace Gdiplus
 
+struct FORMATETC;
+struct STGMEDIUM;
+
 namespace Zelvo {
 
+class CIDropTarget;
 class MControl;
 class MObject;
 class MWindow;
@@ -96,6 +100,14 @@ class PaintManager : public RKTimer {
   LRESULT SendMessageW(UINT msg, WPARAM wParam, LPARAM lParam);
   // Delivers synchronously, like SendMessageW: callers rely on the answer being handled at once.
   LRESULT PostMessageW(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // --- drag and drop (paint_manager_drag_drop.cpp) ---
+  // Registers the window as a drop target for pictures and file lists; FALSE when it cannot.
+  BOOL InitDragDrop();
+  // What a drop on the window does; true tells the target to release the medium.
+  bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect);
+  // The part `rect` (relative to the control) of the control's picture as a new 32-bit bitmap.
+  HBITMAP GetDropBitmap(MControl* control, const CRect& rect, DWORD colour);
 
   // --- painting ---
   void SetBackMode(enumBackMode mode, int value) {
@@ -259,6 +271,9 @@ class PaintManager : public RKTimer {
   void DropFocusUnlessHover();
   MControl* FindFocusable(bool forward);
   bool IsLiveWindow() const;
+  // Runs the drag of the armed control's picture when the move starts one; true when it ran.
+  bool DragControlOut(CPoint point);
+  void EndDragDrop();
   // Painting helpers.
   LRESULT OnPaintMessage();
   void DrawMessageOverlay(Gdiplus::Graphics& graphics, int width, int height);
@@ -276,6 +291,7 @@ class PaintManager : public RKTimer {
   int dragLastY_ = 0;
   BOOL dragArmed_ = FALSE;
   HBITMAP dropBitmap_ = nullptr;
+  CIDropTarget* dropTarget_ = nullptr;  // the window's drop target while registered
   Gdiplus::Image* backImage_ = nullptr;
   int backImageWidth_ = 0;
   int backImageHeight_ = 0;

@@ -121,12 +121,7 @@ void PaintManager::OnMouseMoveMessage(UINT keys, CPoint point) {
     track.dwHoverTime = kHoverTimeMs;
     tracking_ = TrackMouseEvent(&track) ? TRUE : FALSE;
   }
-  if (dragArmed_ && (keys & MK_LBUTTON)) {
-    // Dragging a control out of the window arrives with drag and drop; until then the move
-    // only records where the pointer went.
-    dragLastX_ = point.x;
-    dragLastY_ = point.y;
-  }
+  if (dragArmed_ && (keys & MK_LBUTTON) && DragControlOut(point)) return;
   if (MControl* hover = hoverControl_) {
     if (hover->PtInRect(point) && hover->OnCheckMouseResponse(keys, point) && tracking_) {
       hover->OnMouseMove(keys, point);
@@ -178,6 +173,8 @@ LRESULT PaintManager::OnLButtonDownMessage(UINT keys, CPoint point) {
       dragArmed_ = TRUE;
       if (dropBitmap_ != nullptr) platform::DeleteObject(dropBitmap_);
       dropBitmap_ = hover->GetControlDropBitmap();
+      dragLastX_ = point.x;
+      dragLastY_ = point.y;
     }
     pressed_ = TRUE;
     focusControl_ = hover;
