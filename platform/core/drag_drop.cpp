@@ -22,26 +22,22 @@ platform::DragDropBackend *Backend() {
   return DndState().backend;
 }
 
-} // namespace
+}  // namespace
 
 HRESULT RegisterDragDrop(HWND hwnd, IDropTarget *target) {
-  if (target == nullptr)
-    return E_INVALIDARG;
-  if (!IsWindow(hwnd) || TopLevel(hwnd) != hwnd)
-    return DRAGDROP_E_INVALIDHWND;
+  if (target == nullptr) return E_INVALIDARG;
+  if (!IsWindow(hwnd) || TopLevel(hwnd) != hwnd) return DRAGDROP_E_INVALIDHWND;
   {
     std::lock_guard<std::mutex> guard(DndState().lock);
     auto &targets = DndState().targets;
     // A handle of a window that is gone may be in the table still: its entry is
     // stale.
     auto it = targets.find(hwnd);
-    if (it != targets.end())
-      return DRAGDROP_E_ALREADYREGISTERED;
+    if (it != targets.end()) return DRAGDROP_E_ALREADYREGISTERED;
     target->AddRef();
     targets[hwnd] = target;
   }
-  if (platform::DragDropBackend *backend = Backend())
-    backend->TargetRegistered(hwnd, true);
+  if (platform::DragDropBackend *backend = Backend()) backend->TargetRegistered(hwnd, true);
   return S_OK;
 }
 
@@ -50,46 +46,38 @@ HRESULT RevokeDragDrop(HWND hwnd) {
   {
     std::lock_guard<std::mutex> guard(DndState().lock);
     auto it = DndState().targets.find(hwnd);
-    if (it == DndState().targets.end())
-      return DRAGDROP_E_NOTREGISTERED;
+    if (it == DndState().targets.end()) return DRAGDROP_E_NOTREGISTERED;
     target = it->second;
     DndState().targets.erase(it);
   }
   if (platform::DragDropBackend *backend = Backend()) {
-    if (IsWindow(hwnd))
-      backend->TargetRegistered(hwnd, false);
+    if (IsWindow(hwnd)) backend->TargetRegistered(hwnd, false);
   }
   target->Release();
   return S_OK;
 }
 
 IDropTarget *GetRegisteredDropTarget(HWND hwnd) {
-  if (hwnd == nullptr || !IsWindow(hwnd))
-    return nullptr;
+  if (hwnd == nullptr || !IsWindow(hwnd)) return nullptr;
   HWND root = TopLevel(hwnd);
   std::lock_guard<std::mutex> guard(DndState().lock);
   auto it = DndState().targets.find(root);
-  if (it == DndState().targets.end())
-    return nullptr;
+  if (it == DndState().targets.end()) return nullptr;
   it->second->AddRef();
   return it->second;
 }
 
 void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey) {
-  HBITMAP copy =
-      image != nullptr
-          ? static_cast<HBITMAP>(OleDuplicateData(image, CF_BITMAP, 0))
-          : nullptr;
+  HBITMAP copy = image != nullptr ? static_cast<HBITMAP>(OleDuplicateData(image, CF_BITMAP, 0)) : nullptr;
   if (platform::Bitmap *pixels = platform::GetBitmapPixels(copy)) {
     // The key colour is left out: those pixels become transparent.
     pixels->Flush();
-    const std::uint32_t key = 0xFF000000u | ((colourKey & 0xFF) << 16) |
-                              (colourKey & 0xFF00) | ((colourKey >> 16) & 0xFF);
+    const std::uint32_t key =
+        0xFF000000u | ((colourKey & 0xFF) << 16) | (colourKey & 0xFF00) | ((colourKey >> 16) & 0xFF);
     for (int y = 0; y < pixels->height(); ++y) {
       std::uint32_t *row = pixels->row(y);
       for (int x = 0; x < pixels->width(); ++x) {
-        if (row[x] == key)
-          row[x] = 0;
+        if (row[x] == key) row[x] = 0;
       }
     }
     pixels->MarkDirty();
@@ -101,8 +89,7 @@ void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey) {
     DndState().dragImage = copy;
     DndState().dragImageHotSpot = hotSpot;
   }
-  if (previous != nullptr)
-    platform::DeleteObject(previous);
+  if (previous != nullptr) platform::DeleteObject(previous);
 }
 
 namespace platform {
@@ -112,22 +99,20 @@ void InstallDragDropBackend(DragDropBackend *backend) {
   DndState().backend = backend;
 }
 
-} // namespace platform
+}  // namespace platform
 
 namespace {
 
 // Where the pointer is and who is under it during one drag.
 class DragLoop {
-public:
-  DragLoop(IDataObject *data, IDropSource *source, DWORD allowed)
-      : data_(data), source_(source), allowed_(allowed) {}
+ public:
+  DragLoop(IDataObject *data, IDropSource *source, DWORD allowed) : data_(data), source_(source), allowed_(allowed) {}
 
   // The pointer is at `point` with `keys`: the target under it is told, its
   // effect kept.
   void Track(POINT point, DWORD keys) {
     HWND under = WindowFromPoint(point);
-    IDropTarget *target =
-        under != nullptr ? GetRegisteredDropTarget(under) : nullptr;
+    IDropTarget *target = under != nullptr ? GetRegisteredDropTarget(under) : nullptr;
     HWND root = under != nullptr ? TopLevel(under) : nullptr;
     if (target == nullptr || root != window_) {
       LeaveCurrent();
@@ -136,31 +121,24 @@ public:
         target_ = target;
         target = nullptr;
         effect_ = allowed_;
-        if (FAILED(target_->DragEnter(data_, keys, POINTL{point.x, point.y},
-                                      &effect_)))
-          effect_ = DROPEFFECT_NONE;
+        if (FAILED(target_->DragEnter(data_, keys, POINTL{point.x, point.y}, &effect_))) effect_ = DROPEFFECT_NONE;
       }
     } else {
       effect_ = allowed_;
-      if (FAILED(target_->DragOver(keys, POINTL{point.x, point.y}, &effect_)))
-        effect_ = DROPEFFECT_NONE;
+      if (FAILED(target_->DragOver(keys, POINTL{point.x, point.y}, &effect_))) effect_ = DROPEFFECT_NONE;
     }
-    if (target != nullptr)
-      target->Release();
+    if (target != nullptr) target->Release();
     if (target_ == nullptr) {
       // Outside every window of ours: another program's window may take it.
       platform::DragDropBackend *backend = Backend();
       foreign_ = backend != nullptr && under == nullptr;
-      effect_ = foreign_ ? backend->DragOverForeign(point, keys, allowed_)
-                         : DROPEFFECT_NONE;
+      effect_ = foreign_ ? backend->DragOverForeign(point, keys, allowed_) : DROPEFFECT_NONE;
     } else if (foreign_) {
       foreign_ = false;
-      if (platform::DragDropBackend *backend = Backend())
-        backend->DragLeftForeign();
+      if (platform::DragDropBackend *backend = Backend()) backend->DragLeftForeign();
     }
     effect_ &= allowed_;
-    if (platform::DragDropBackend *backend = Backend())
-      backend->MoveDragImage(point);
+    if (platform::DragDropBackend *backend = Backend()) backend->MoveDragImage(point);
     source_->GiveFeedback(effect_);
   }
 
@@ -169,9 +147,7 @@ public:
     if (target_ != nullptr) {
       if (effect_ != DROPEFFECT_NONE) {
         effect = effect_;
-        if (FAILED(
-                target_->Drop(data_, keys, POINTL{point.x, point.y}, &effect)))
-          effect = DROPEFFECT_NONE;
+        if (FAILED(target_->Drop(data_, keys, POINTL{point.x, point.y}, &effect))) effect = DROPEFFECT_NONE;
         effect &= allowed_;
       } else {
         target_->DragLeave();
@@ -183,11 +159,8 @@ public:
       foreign_ = false;
       platform::DragDropBackend *backend = Backend();
       if (backend != nullptr)
-        effect = effect_ != DROPEFFECT_NONE
-                     ? backend->DropForeign(point) & allowed_
-                     : DROPEFFECT_NONE;
-      if (backend != nullptr && effect_ == DROPEFFECT_NONE)
-        backend->DragLeftForeign();
+        effect = effect_ != DROPEFFECT_NONE ? backend->DropForeign(point) & allowed_ : DROPEFFECT_NONE;
+      if (backend != nullptr && effect_ == DROPEFFECT_NONE) backend->DragLeftForeign();
     }
     return effect;
   }
@@ -196,15 +169,13 @@ public:
     LeaveCurrent();
     if (foreign_) {
       foreign_ = false;
-      if (platform::DragDropBackend *backend = Backend())
-        backend->DragLeftForeign();
+      if (platform::DragDropBackend *backend = Backend()) backend->DragLeftForeign();
     }
   }
 
-private:
+ private:
   void LeaveCurrent() {
-    if (target_ == nullptr)
-      return;
+    if (target_ == nullptr) return;
     target_->DragLeave();
     target_->Release();
     target_ = nullptr;
@@ -222,33 +193,24 @@ private:
 
 DWORD ModifierKeys() {
   DWORD keys = 0;
-  if (GetKeyState(VK_CONTROL) < 0)
-    keys |= MK_CONTROL;
-  if (GetKeyState(VK_SHIFT) < 0)
-    keys |= MK_SHIFT;
+  if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+  if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
   return keys;
 }
 
-bool IsMouseMessage(UINT msg) {
-  return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_MOUSEWHEEL;
-}
+bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_MOUSEWHEEL; }
 
-} // namespace
+}  // namespace
 
-HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed,
-                   DWORD *effect) {
-  if (data == nullptr || source == nullptr || effect == nullptr)
-    return E_INVALIDARG;
+HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed, DWORD *effect) {
+  if (data == nullptr || source == nullptr || effect == nullptr) return E_INVALIDARG;
   *effect = DROPEFFECT_NONE;
   // The mouse stays with this thread's window for the whole drag, wherever the
   // pointer goes.
   HWND owner = GetCapture();
-  if (owner == nullptr)
-    owner = GetFocus();
-  if (owner == nullptr)
-    owner = GetActiveWindow();
-  if (owner != nullptr)
-    SetCapture(owner);
+  if (owner == nullptr) owner = GetFocus();
+  if (owner == nullptr) owner = GetActiveWindow();
+  if (owner != nullptr) SetCapture(owner);
 
   platform::DragImage image;
   {
@@ -257,8 +219,7 @@ HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed,
     image.hotSpot = DndState().dragImageHotSpot;
     DndState().dragImage = nullptr;
   }
-  if (platform::DragDropBackend *backend = Backend())
-    backend->DragStarted(data, image.bitmap ? &image : nullptr);
+  if (platform::DragDropBackend *backend = Backend()) backend->DragStarted(data, image.bitmap ? &image : nullptr);
 
   DragLoop loop(data, source, allowed);
   HRESULT result = DRAGDROP_S_CANCEL;
@@ -269,32 +230,26 @@ HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed,
     if (got <= 0) {
       // WM_QUIT ends the drag; the loop outside must still see it.
       loop.Cancel();
-      if (got == 0)
-        PostQuitMessage(static_cast<int>(msg.wParam));
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
     DWORD keys = ModifierKeys();
     POINT point{};
     GetCursorPos(&point);
     if (IsMouseMessage(msg.message)) {
-      keys = static_cast<DWORD>(msg.wParam) &
-             (MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL);
+      keys = static_cast<DWORD>(msg.wParam) & (MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL);
       point = POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
       ClientToScreen(msg.hwnd, &point);
     } else if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
-      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
-        escape = true;
-      if (GetKeyState(VK_LBUTTON) < 0)
-        keys |= MK_LBUTTON;
-      if (GetKeyState(VK_RBUTTON) < 0)
-        keys |= MK_RBUTTON;
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) escape = true;
+      if (GetKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
+      if (GetKeyState(VK_RBUTTON) < 0) keys |= MK_RBUTTON;
     } else {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
       continue;
     }
-    const HRESULT answer =
-        source->QueryContinueDrag(escape ? TRUE : FALSE, keys);
+    const HRESULT answer = source->QueryContinueDrag(escape ? TRUE : FALSE, keys);
     if (answer == DRAGDROP_S_DROP) {
       loop.Track(point, keys);
       *effect = loop.Drop(point, keys);
@@ -305,14 +260,10 @@ HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed,
       loop.Cancel();
       break;
     }
-    if (msg.message == WM_MOUSEMOVE)
-      loop.Track(point, keys);
+    if (msg.message == WM_MOUSEMOVE) loop.Track(point, keys);
   }
-  if (platform::DragDropBackend *backend = Backend())
-    backend->DragEnded();
-  if (image.bitmap != nullptr)
-    platform::DeleteObject(image.bitmap);
-  if (owner != nullptr && GetCapture() == owner)
-    ReleaseCapture();
+  if (platform::DragDropBackend *backend = Backend()) backend->DragEnded();
+  if (image.bitmap != nullptr) platform::DeleteObject(image.bitmap);
+  if (owner != nullptr && GetCapture() == owner) ReleaseCapture();
   return result;
 }

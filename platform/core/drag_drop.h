@@ -56,8 +56,7 @@ constexpr HRESULT DRAGDROP_S_DROP = 0x00040100;
 constexpr HRESULT DRAGDROP_S_CANCEL = 0x00040101;
 constexpr HRESULT DRAGDROP_S_USEDEFAULTCURSORS = 0x00040102;
 constexpr HRESULT DRAGDROP_E_NOTREGISTERED = static_cast<HRESULT>(0x80040100u);
-constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED =
-    static_cast<HRESULT>(0x80040101u);
+constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED = static_cast<HRESULT>(0x80040101u);
 constexpr HRESULT DRAGDROP_E_INVALIDHWND = static_cast<HRESULT>(0x80040102u);
 
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
@@ -83,7 +82,7 @@ struct IUnknown {
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
 
-protected:
+ protected:
   virtual ~IUnknown() = default;
 };
 
@@ -104,7 +103,7 @@ struct STGMEDIUM {
     HENHMETAFILE hEnhMetaFile;
     HGLOBAL hGlobal;
     wchar_t *lpszFileName;
-    IUnknown *pstm; // a stream or storage (shared by reference)
+    IUnknown *pstm;  // a stream or storage (shared by reference)
   };
   IUnknown *pUnkForRelease = nullptr;
   STGMEDIUM() : hGlobal(nullptr) {}
@@ -126,11 +125,9 @@ struct IDataObject : IUnknown {
   virtual HRESULT GetDataHere(FORMATETC *format, STGMEDIUM *medium) = 0;
   virtual HRESULT QueryGetData(FORMATETC *format) = 0;
   virtual HRESULT GetCanonicalFormatEtc(FORMATETC *in, FORMATETC *out) = 0;
-  virtual HRESULT SetData(FORMATETC *format, STGMEDIUM *medium,
-                          BOOL release) = 0;
+  virtual HRESULT SetData(FORMATETC *format, STGMEDIUM *medium, BOOL release) = 0;
   virtual HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC **formats) = 0;
-  virtual HRESULT DAdvise(FORMATETC *format, DWORD flags, IAdviseSink *sink,
-                          DWORD *connection) = 0;
+  virtual HRESULT DAdvise(FORMATETC *format, DWORD flags, IAdviseSink *sink, DWORD *connection) = 0;
   virtual HRESULT DUnadvise(DWORD connection) = 0;
   virtual HRESULT EnumDAdvise(IEnumSTATDATA **advise) = 0;
 };
@@ -141,12 +138,10 @@ struct POINTL {
 };
 
 struct IDropTarget : IUnknown {
-  virtual HRESULT DragEnter(IDataObject *data, DWORD keys, POINTL point,
-                            DWORD *effect) = 0;
+  virtual HRESULT DragEnter(IDataObject *data, DWORD keys, POINTL point, DWORD *effect) = 0;
   virtual HRESULT DragOver(DWORD keys, POINTL point, DWORD *effect) = 0;
   virtual HRESULT DragLeave() = 0;
-  virtual HRESULT Drop(IDataObject *data, DWORD keys, POINTL point,
-                       DWORD *effect) = 0;
+  virtual HRESULT Drop(IDataObject *data, DWORD keys, POINTL point, DWORD *effect) = 0;
 };
 
 struct IDropSource : IUnknown {
@@ -175,8 +170,7 @@ void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey);
 // choose among `allowed` effects. *effect gets the effect of the drop
 // (DROPEFFECT_NONE when cancelled or refused). DRAGDROP_S_DROP or
 // DRAGDROP_S_CANCEL; E_INVALIDARG without data, source or effect.
-HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed,
-                   DWORD *effect);
+HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed, DWORD *effect);
 
 // Frees what the medium holds (global memory, bitmap) or releases its release
 // object.
@@ -189,10 +183,10 @@ HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
 // The file list of a CF_HDROP block (DROPFILES followed by the names, each
 // ending in 0, the list in a second 0).
 struct DROPFILES {
-  DWORD pFiles; // offset of the first name from the start of the block
-  POINT pt;     // where the files were dropped (client coordinates)
+  DWORD pFiles;  // offset of the first name from the start of the block
+  POINT pt;      // where the files were dropped (client coordinates)
   BOOL fNC;
-  BOOL fWide; // names are wchar_t (always on this platform)
+  BOOL fWide;  // names are wchar_t (always on this platform)
 };
 using HDROP = HGLOBAL;
 // A CF_HDROP block for `files` dropped at `point`; null when it cannot be made.
@@ -208,20 +202,18 @@ namespace platform {
 // What a backend adds for drags that leave the process and drops from other
 // programs.
 class DragDropBackend {
-public:
+ public:
   virtual ~DragDropBackend() = default;
   // A window took or gave up its drop target (the backend announces the window
   // to others).
   virtual void TargetRegistered(HWND hwnd, bool registered) = 0;
   // A drag of `data` begins (with the drag image, when there is one); the
   // backend may offer it.
-  virtual void DragStarted(IDataObject *data,
-                           const struct DragImage *image) = 0;
+  virtual void DragStarted(IDataObject *data, const struct DragImage *image) = 0;
   // The pointer is at `screenPoint`, outside every window of this process.
   // Returns the effect the foreign window under it accepts among `allowed`
   // (DROPEFFECT_NONE when none).
-  virtual DWORD DragOverForeign(POINT screenPoint, DWORD keys,
-                                DWORD allowed) = 0;
+  virtual DWORD DragOverForeign(POINT screenPoint, DWORD keys, DWORD allowed) = 0;
   // The pointer came back into the process (or the drag ends elsewhere): leave
   // the foreign window.
   virtual void DragLeftForeign() = 0;
@@ -243,7 +235,7 @@ struct DragImage {
 // Installed by a backend that can talk to other programs; null removes it.
 void InstallDragDropBackend(DragDropBackend *backend);
 
-} // namespace platform
+}  // namespace platform
 
 // ---- packed device-independent bitmaps (CF_DIB) ----
 // A 32-bit bitmap from a packed DIB (header, colour table, bits): core

@@ -20,32 +20,26 @@ struct Channel {
   int shift = 0;
   int bits = 0;
   std::uint8_t Of(std::uint32_t pixel) const {
-    if (mask == 0 || bits == 0)
-      return 0;
+    if (mask == 0 || bits == 0) return 0;
     const std::uint32_t value = (pixel & mask) >> shift;
     const std::uint32_t max = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1);
-    return static_cast<std::uint8_t>(
-        (static_cast<std::uint64_t>(value) * 255 + max / 2) / max);
+    return static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) * 255 + max / 2) / max);
   }
 };
 
 Channel MakeChannel(std::uint32_t mask) {
   Channel c;
   c.mask = mask;
-  if (mask == 0)
-    return c;
-  while (((mask >> c.shift) & 1u) == 0)
-    ++c.shift;
-  while (c.shift + c.bits < 32 && ((mask >> (c.shift + c.bits)) & 1u) != 0)
-    ++c.bits;
+  if (mask == 0) return c;
+  while (((mask >> c.shift) & 1u) == 0) ++c.shift;
+  while (c.shift + c.bits < 32 && ((mask >> (c.shift + c.bits)) & 1u) != 0) ++c.bits;
   return c;
 }
 
-} // namespace
+}  // namespace
 
 HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
-  if (dib == nullptr || size < 12)
-    return nullptr;
+  if (dib == nullptr || size < 12) return nullptr;
   const auto *bytes = static_cast<const unsigned char *>(dib);
   const std::uint32_t headerSize = ReadU32(bytes);
   long long width = 0, height = 0;
@@ -74,16 +68,11 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
     return nullptr;
   }
   const bool bottomUp = height > 0;
-  if (height < 0)
-    height = -height;
-  if (width <= 0 || height <= 0 || width * height > kMaxDibPixels)
-    return nullptr;
+  if (height < 0) height = -height;
+  if (width <= 0 || height <= 0 || width * height > kMaxDibPixels) return nullptr;
   constexpr std::uint32_t kBitfields = 3;
-  if (compression != BI_RGB &&
-      !(compression == kBitfields && (bitCount == 16 || bitCount == 32)))
-    return nullptr;
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 &&
-      bitCount != 24 && bitCount != 32) {
+  if (compression != BI_RGB && !(compression == kBitfields && (bitCount == 16 || bitCount == 32))) return nullptr;
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
     return nullptr;
   }
   // The colour table, then the bits.
@@ -91,13 +80,10 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
   std::size_t paletteCount = 0;
   const std::size_t entryBytes = core ? 3 : 4;
   if (bitCount <= 8) {
-    paletteCount = (!core && coloursUsed != 0) ? coloursUsed
-                                               : (std::size_t{1} << bitCount);
-    if (paletteCount > 256)
-      return nullptr;
+    paletteCount = (!core && coloursUsed != 0) ? coloursUsed : (std::size_t{1} << bitCount);
+    if (paletteCount > 256) return nullptr;
   }
-  Channel red = MakeChannel(0x00FF0000), green = MakeChannel(0x0000FF00),
-          blue = MakeChannel(0x000000FF);
+  Channel red = MakeChannel(0x00FF0000), green = MakeChannel(0x0000FF00), blue = MakeChannel(0x000000FF);
   Channel alpha = MakeChannel(bitCount == 32 ? 0xFF000000u : 0);
   if (bitCount == 16) {
     red = MakeChannel(0x7C00);
@@ -107,23 +93,17 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
   if (compression == kBitfields) {
     // The masks follow a 40-byte header; larger headers carry them inside.
     const std::size_t at = headerSize == 40 ? offset : 40;
-    if (at + 12 > size)
-      return nullptr;
+    if (at + 12 > size) return nullptr;
     red = MakeChannel(ReadU32(bytes + at));
     green = MakeChannel(ReadU32(bytes + at + 4));
     blue = MakeChannel(ReadU32(bytes + at + 8));
-    alpha = MakeChannel(
-        headerSize >= 56 && at + 16 <= size ? ReadU32(bytes + at + 12) : 0);
-    if (headerSize == 40)
-      offset += 12;
+    alpha = MakeChannel(headerSize >= 56 && at + 16 <= size ? ReadU32(bytes + at + 12) : 0);
+    if (headerSize == 40) offset += 12;
   }
   const unsigned char *palette = bytes + offset;
   offset += paletteCount * entryBytes;
-  const std::size_t rowBytes =
-      ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
-  if (offset > size ||
-      rowBytes * static_cast<std::size_t>(height) > size - offset)
-    return nullptr;
+  const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
+  if (offset > size || rowBytes * static_cast<std::size_t>(height) > size - offset) return nullptr;
   const unsigned char *bits = bytes + offset;
 
   BITMAPINFO info{};
@@ -134,11 +114,9 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void *outBits = nullptr;
-  HBITMAP bitmap = platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS,
-                                              &outBits, nullptr, 0);
+  HBITMAP bitmap = platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &outBits, nullptr, 0);
   platform::Bitmap *out = platform::GetBitmapPixels(bitmap);
-  if (out == nullptr)
-    return nullptr;
+  if (out == nullptr) return nullptr;
 
   // A 32-bit picture whose alpha bytes are all 0 is opaque (the usual DIB
   // leaves them unused).
@@ -155,17 +133,13 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
     }
   }
   for (long long y = 0; y < height; ++y) {
-    const unsigned char *row =
-        bits +
-        static_cast<std::size_t>(bottomUp ? height - 1 - y : y) * rowBytes;
+    const unsigned char *row = bits + static_cast<std::size_t>(bottomUp ? height - 1 - y : y) * rowBytes;
     std::uint32_t *target = out->row(static_cast<int>(y));
     for (long long x = 0; x < width; ++x) {
       std::uint8_t r = 0, g = 0, b = 0, a = 255;
       if (bitCount <= 8) {
         const std::size_t bitIndex = static_cast<std::size_t>(x) * bitCount;
-        const unsigned value =
-            (row[bitIndex / 8] >> (8 - bitCount - bitIndex % 8)) &
-            ((1u << bitCount) - 1);
+        const unsigned value = (row[bitIndex / 8] >> (8 - bitCount - bitIndex % 8)) & ((1u << bitCount) - 1);
         if (value < paletteCount) {
           const unsigned char *entry = palette + value * entryBytes;
           b = entry[0];
@@ -189,8 +163,7 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
         r = red.Of(pixel);
         g = green.Of(pixel);
         b = blue.Of(pixel);
-        if (anyAlpha)
-          a = alpha.Of(pixel);
+        if (anyAlpha) a = alpha.Of(pixel);
       }
       target[x] = platform::PremultiplyRgba(r, g, b, a);
     }
@@ -201,16 +174,13 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
 
 HGLOBAL CreatePackedDib(HBITMAP bitmap) {
   platform::Bitmap *pixels = platform::GetBitmapPixels(bitmap);
-  if (pixels == nullptr)
-    return nullptr;
+  if (pixels == nullptr) return nullptr;
   pixels->Flush();
   const int width = pixels->width(), height = pixels->height();
-  const std::size_t imageBytes =
-      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  const std::size_t imageBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   HGLOBAL block = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + imageBytes);
   auto *bytes = static_cast<unsigned char *>(GlobalLock(block));
-  if (bytes == nullptr)
-    return nullptr;
+  if (bytes == nullptr) return nullptr;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
   header.biWidth = width;

@@ -3,16 +3,17 @@
 // effect rule, the data object's answers, malformed device-independent bitmaps,
 // and a drag of a control's picture from one dialog to another driven by
 // pointer input.
+#include "platform/core/drag_drop.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/core/drag_drop.h"
 #include "platform/core/window_api.h"
 #include "tests/window/dialog_test_support.h"
 #include "toolkit/window/data_object.h"
@@ -27,16 +28,13 @@ constexpr UINT kSetImage = 0x0172;
 
 // Keeps the pictures and file lists that drops hand to the window.
 class DropReceiver : public RecordingControl {
-public:
-  DropReceiver(Zelvo::MObject *owner, CRect rect)
-      : RecordingControl(owner, "receiver", 50, rect) {}
+ public:
+  DropReceiver(Zelvo::MObject *owner, CRect rect) : RecordingControl(owner, "receiver", 50, rect) {}
   ~DropReceiver() override {
-    for (HBITMAP image : images)
-      platform::DeleteObject(image);
+    for (HBITMAP image : images) platform::DeleteObject(image);
   }
   LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == WM_LBUTTONUP)
-      ++releases;
+    if (msg == WM_LBUTTONUP) ++releases;
     if (msg == kSetImage) {
       images.push_back(reinterpret_cast<HBITMAP>(lParam));
       return 1;
@@ -62,27 +60,27 @@ public:
 
 // A control that offers its own picture for dragging.
 class DragSourceControl : public RecordingControl {
-public:
+ public:
   DragSourceControl(Zelvo::MObject *owner, CRect rect, COLORREF colour)
       : RecordingControl(owner, "source", 60, rect, colour) {
     SetDragDrop(TRUE);
   }
   HBITMAP GetControlDropBitmap() override {
-    return GetManager()->GetDropBitmap(
-        this, CRect(0, 0, GetRect().Width(), GetRect().Height()), 0);
+    return GetManager()->GetDropBitmap(this, CRect(0, 0, GetRect().Width(), GetRect().Height()), 0);
   }
 };
 
 class DndDialog : public TestDialog {
-public:
-  template <class T> T *Adopt(T *control) {
+ public:
+  template <class T>
+  T *Adopt(T *control) {
     paintManager_.AdoptControl(1, control);
     return control;
   }
 };
 
 class DragDropTest : public window_test::WindowTest {
-protected:
+ protected:
   void TearDown() override {
     Events().clear();
     WindowTest::TearDown();
@@ -104,14 +102,12 @@ void Put16(std::vector<unsigned char> &b, size_t at, unsigned v) {
   b[at + 1] = (v >> 8) & 0xFF;
 }
 void Put32(std::vector<unsigned char> &b, size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + i] = (v >> (8 * i)) & 0xFF;
+  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
 }
 
 // A 40-byte info header of width x height (positive: bottom-up) with `bits` per
 // pixel.
-std::vector<unsigned char> InfoHeader(int width, int height, int bits,
-                                      std::uint32_t compression = 0,
+std::vector<unsigned char> InfoHeader(int width, int height, int bits, std::uint32_t compression = 0,
                                       std::uint32_t coloursUsed = 0) {
   std::vector<unsigned char> b(40, 0);
   Put32(b, 0, 40);
@@ -124,10 +120,8 @@ std::vector<unsigned char> InfoHeader(int width, int height, int bits,
   return b;
 }
 
-void Append(std::vector<unsigned char> &b,
-            std::initializer_list<unsigned> bytes) {
-  for (unsigned v : bytes)
-    b.push_back(static_cast<unsigned char>(v));
+void Append(std::vector<unsigned char> &b, std::initializer_list<unsigned> bytes) {
+  for (unsigned v : bytes) b.push_back(static_cast<unsigned char>(v));
 }
 
 // Packed DIBs of 2 x 2 pictures (top row red, green; bottom row blue, white) in
@@ -140,44 +134,37 @@ struct DibCase {
 std::vector<DibCase> WellFormedDibs() {
   std::vector<DibCase> cases;
   {
-    auto b = InfoHeader(2, 2, 32); // bottom-up: the bottom row first
-    Append(b,
-           {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+    auto b = InfoHeader(2, 2, 32);  // bottom-up: the bottom row first
+    Append(b, {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
     cases.push_back({"32 bits, bottom-up, alpha unused", b});
   }
   {
-    auto b = InfoHeader(2, -2, 24); // top-down, rows padded to 8 bytes
-    Append(b,
-           {0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0});
+    auto b = InfoHeader(2, -2, 24);  // top-down, rows padded to 8 bytes
+    Append(b, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0});
     cases.push_back({"24 bits, top-down, padded rows", b});
   }
   {
-    auto b = InfoHeader(2, 2, 8, 0, 4); // four palette entries
-    Append(b,
-           {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0});
+    auto b = InfoHeader(2, 2, 8, 0, 4);  // four palette entries
+    Append(b, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0});
     Append(b, {2, 3, 0, 0, 0, 1, 0, 0});
     cases.push_back({"8 bits with a used-colour count", b});
   }
   {
-    auto b = InfoHeader(2, 2, 16, 3); // bit fields 5-6-5
+    auto b = InfoHeader(2, 2, 16, 3);  // bit fields 5-6-5
     Append(b, {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0});
     Append(b, {0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07});
     cases.push_back({"16 bits with 5-6-5 masks", b});
   }
   {
-    std::vector<unsigned char> b(
-        12, 0); // core header, 4 bits, 16 entries of 3 bytes
+    std::vector<unsigned char> b(12, 0);  // core header, 4 bits, 16 entries of 3 bytes
     Put32(b, 0, 12);
     Put16(b, 4, 2);
     Put16(b, 6, 2);
     Put16(b, 8, 1);
     Put16(b, 10, 4);
-    std::vector<unsigned> palette = {0,    0, 0xFF, 0,    0xFF, 0,
-                                     0xFF, 0, 0,    0xFF, 0xFF, 0xFF};
-    for (int i = 0; i < 36; ++i)
-      palette.push_back(0); // the other twelve entries
-    for (unsigned v : palette)
-      b.push_back(static_cast<unsigned char>(v));
+    std::vector<unsigned> palette = {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF};
+    for (int i = 0; i < 36; ++i) palette.push_back(0);  // the other twelve entries
+    for (unsigned v : palette) b.push_back(static_cast<unsigned char>(v));
     Append(b, {0x23, 0, 0, 0, 0x01, 0, 0, 0});
     cases.push_back({"4 bits with a core header", b});
   }
@@ -198,12 +185,10 @@ void ExpectQuadrants(HBITMAP bitmap, const char *name) {
 // Drops `data` on the dialog's window at its client point (50, 50) through its
 // registered target, the way DoDragDrop does; returns the effect DragEnter
 // chose.
-DWORD DropOn(HWND hwnd, IDataObject *data, DWORD keys = 0,
-             DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE) {
+DWORD DropOn(HWND hwnd, IDataObject *data, DWORD keys = 0, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE) {
   IDropTarget *target = GetRegisteredDropTarget(hwnd);
   EXPECT_NE(target, nullptr);
-  if (target == nullptr)
-    return DROPEFFECT_NONE;
+  if (target == nullptr) return DROPEFFECT_NONE;
   POINT at = Screen(hwnd, 50, 50);
   DWORD entered = allowed;
   target->DragEnter(data, keys, POINTL{at.x, at.y}, &entered);
@@ -212,8 +197,7 @@ DWORD DropOn(HWND hwnd, IDataObject *data, DWORD keys = 0,
   EXPECT_EQ(over, entered);
   DWORD dropped = allowed;
   target->Drop(data, keys, POINTL{at.x, at.y}, &dropped);
-  EXPECT_EQ(dropped, DROPEFFECT_NONE)
-      << "a drop reports no effect back to the source";
+  EXPECT_EQ(dropped, DROPEFFECT_NONE) << "a drop reports no effect back to the source";
   target->Release();
   return entered;
 }
@@ -234,22 +218,18 @@ TEST_F(DragDropTest, EveryWellFormedDibDropsAsThePicture) {
   DndDialog dialog;
   DropReceiver *receiver = nullptr;
   dialog.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(
-        new DropReceiver(&d, CRect(0, 0, 100, 100)));
+    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
   const auto cases = WellFormedDibs();
   for (const DibCase &c : cases) {
-    Zelvo::CIDataObject *data =
-        DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(c.bytes));
+    Zelvo::CIDataObject *data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(c.bytes));
     EXPECT_EQ(DropOn(hwnd, data), DROPEFFECT_COPY) << c.name;
     data->Release();
   }
   ASSERT_EQ(receiver->images.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i)
-    ExpectQuadrants(receiver->images[i], cases[i].name);
-  EXPECT_EQ(receiver->releases, static_cast<int>(cases.size()))
-      << "each drop sends the button release";
+  for (size_t i = 0; i < cases.size(); ++i) ExpectQuadrants(receiver->images[i], cases[i].name);
+  EXPECT_EQ(receiver->releases, static_cast<int>(cases.size())) << "each drop sends the button release";
   ::DestroyWindow(hwnd);
 }
 
@@ -264,12 +244,10 @@ TEST_F(DragDropTest, MalformedDibsAreRefusedWithoutAPicture) {
   cases.push_back({"bits missing", InfoHeader(2, 2, 32)});
   {
     auto b = InfoHeader(2, 2, 32);
-    Append(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               0}); // one byte short of the 16 it needs
+    Append(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // one byte short of the 16 it needs
     cases.push_back({"last row one byte short", b});
   }
-  cases.push_back(
-      {"huge size with few bytes", InfoHeader(1 << 20, 1 << 20, 32)});
+  cases.push_back({"huge size with few bytes", InfoHeader(1 << 20, 1 << 20, 32)});
   cases.push_back({"negative width", InfoHeader(-2, 2, 32)});
   cases.push_back({"zero height", InfoHeader(2, 0, 32)});
   cases.push_back({"odd bit count", InfoHeader(2, 2, 7)});
@@ -277,32 +255,27 @@ TEST_F(DragDropTest, MalformedDibsAreRefusedWithoutAPicture) {
   cases.push_back({"palette count beyond 256", InfoHeader(2, 2, 8, 0, 100000)});
   {
     auto b = InfoHeader(2, 2, 32);
-    Put32(b, 0, 0x7FFFFFFF); // header size beyond the block
+    Put32(b, 0, 0x7FFFFFFF);  // header size beyond the block
     b.resize(b.size() + 16, 0);
     cases.push_back({"header size beyond the block", b});
   }
   {
-    auto b = InfoHeader(2, 2, 32, 3); // bit fields whose masks are missing
+    auto b = InfoHeader(2, 2, 32, 3);  // bit fields whose masks are missing
     cases.push_back({"bit fields without masks", b});
   }
   for (const DibCase &c : cases) {
-    EXPECT_EQ(CreateBitmapFromPackedDib(c.bytes.data(), c.bytes.size()),
-              nullptr)
-        << c.name;
+    EXPECT_EQ(CreateBitmapFromPackedDib(c.bytes.data(), c.bytes.size()), nullptr) << c.name;
   }
 
   DndDialog dialog;
   DropReceiver *receiver = nullptr;
   dialog.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(
-        new DropReceiver(&d, CRect(0, 0, 100, 100)));
+    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
   for (const DibCase &c : cases) {
-    if (c.bytes.empty())
-      continue;
-    Zelvo::CIDataObject *data =
-        DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(c.bytes));
+    if (c.bytes.empty()) continue;
+    Zelvo::CIDataObject *data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(c.bytes));
     DropOn(hwnd, data);
     data->Release();
   }
@@ -335,20 +308,16 @@ TEST_F(DragDropTest, FileListsArriveAndTheFirstPictureFileIsShown) {
   DndDialog dialog;
   DropReceiver *receiver = nullptr;
   dialog.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(
-        new DropReceiver(&d, CRect(0, 0, 100, 100)));
+    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
   const std::wstring widePicture = FromUtf8(picture), wideText = FromUtf8(text);
   struct {
     std::vector<std::wstring> files;
-    size_t images; // pictures the window holds after the drop
-  } cases[] = {{{widePicture, wideText}, 1},
-               {{wideText, widePicture}, 1},
-               {{FromUtf8(folder)}, 1}};
+    size_t images;  // pictures the window holds after the drop
+  } cases[] = {{{widePicture, wideText}, 1}, {{wideText, widePicture}, 1}, {{FromUtf8(folder)}, 1}};
   for (const auto &c : cases) {
-    Zelvo::CIDataObject *data = DataWith(CF_HDROP, TYMED_HGLOBAL,
-                                         CreateDropFiles(c.files, POINT{5, 6}));
+    Zelvo::CIDataObject *data = DataWith(CF_HDROP, TYMED_HGLOBAL, CreateDropFiles(c.files, POINT{5, 6}));
     DropOn(hwnd, data);
     data->Release();
     EXPECT_EQ(receiver->images.size(), c.images);
@@ -367,13 +336,11 @@ TEST_F(DragDropTest, UnsupportedDataIsRefusedWithoutReachingTheWindow) {
   DndDialog dialog;
   DropReceiver *receiver = nullptr;
   dialog.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(
-        new DropReceiver(&d, CRect(0, 0, 100, 100)));
+    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
   constexpr CLIPFORMAT kUnicodeText = 13;
-  Zelvo::CIDataObject *data =
-      DataWith(kUnicodeText, TYMED_HGLOBAL, GlobalAlloc(GHND, 8));
+  Zelvo::CIDataObject *data = DataWith(kUnicodeText, TYMED_HGLOBAL, GlobalAlloc(GHND, 8));
   EXPECT_EQ(DropOn(hwnd, data), DROPEFFECT_NONE);
   data->Release();
   EXPECT_TRUE(receiver->images.empty());
@@ -385,7 +352,7 @@ TEST_F(DragDropTest, UnsupportedDataIsRefusedWithoutReachingTheWindow) {
 
 TEST_F(DragDropTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
   class Target : public Zelvo::CIDropTarget {
-  public:
+   public:
     Target() : CIDropTarget(nullptr) {}
   };
   auto *target = new Target;
@@ -394,8 +361,7 @@ TEST_F(DragDropTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
   format.cfFormat = CF_DIB;
   format.tymed = TYMED_HGLOBAL;
   target->AddSuportedFormat(format);
-  Zelvo::CIDataObject *data =
-      DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(WellFormedDibs()[0].bytes));
+  Zelvo::CIDataObject *data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(WellFormedDibs()[0].bytes));
   constexpr DWORD C = DROPEFFECT_COPY, M = DROPEFFECT_MOVE, L = DROPEFFECT_LINK;
   struct {
     DWORD keys, allowed, expected;
@@ -414,8 +380,7 @@ TEST_F(DragDropTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
   for (const auto &c : cases) {
     DWORD effect = c.allowed;
     target->DragEnter(data, c.keys, POINTL{0, 0}, &effect);
-    EXPECT_EQ(effect, c.expected)
-        << "keys " << c.keys << " allowed " << c.allowed;
+    EXPECT_EQ(effect, c.expected) << "keys " << c.keys << " allowed " << c.allowed;
     target->DragLeave();
   }
   // Without a supported format nothing is allowed, whatever the keys.
@@ -428,8 +393,7 @@ TEST_F(DragDropTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
 }
 
 TEST_F(DragDropTest, DataObjectAnswersAndCopies) {
-  HBITMAP bitmap = CreateBitmapFromPackedDib(WellFormedDibs()[0].bytes.data(),
-                                             WellFormedDibs()[0].bytes.size());
+  HBITMAP bitmap = CreateBitmapFromPackedDib(WellFormedDibs()[0].bytes.data(), WellFormedDibs()[0].bytes.size());
   ASSERT_NE(bitmap, nullptr);
   Zelvo::CIDataObject *data = DataWith(CF_BITMAP, TYMED_GDI, bitmap);
   struct {
@@ -448,8 +412,7 @@ TEST_F(DragDropTest, DataObjectAnswersAndCopies) {
     f.cfFormat = c.format;
     f.tymed = c.tymed;
     f.dwAspect = c.aspect;
-    EXPECT_EQ(data->QueryGetData(&f), c.answer)
-        << c.format << "/" << c.tymed << "/" << c.aspect;
+    EXPECT_EQ(data->QueryGetData(&f), c.answer) << c.format << "/" << c.tymed << "/" << c.aspect;
   }
   EXPECT_EQ(data->QueryGetData(nullptr), E_INVALIDARG);
   // GetData hands out a copy: releasing it leaves the stored picture intact.
@@ -484,16 +447,13 @@ TEST_F(DragDropTest, DraggingAControlsPictureToAnotherWindowDropsIt) {
   DragSourceControl *picture = nullptr;
   DropReceiver *receiver = nullptr;
   source.build = [&](TestDialog &d, CRect) {
-    picture = static_cast<DndDialog &>(d).Adopt(
-        new DragSourceControl(&d, CRect(20, 20, 60, 50), 0x00336699));
+    picture = static_cast<DndDialog &>(d).Adopt(new DragSourceControl(&d, CRect(20, 20, 60, 50), 0x00336699));
   };
   target.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(
-        new DropReceiver(&d, CRect(0, 0, 300, 200)));
+    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 300, 200)));
   };
   HWND from = CreateShown(source);
-  HWND to = target.Create(nullptr, L"Target", WS_POPUP | WS_VISIBLE, 0,
-                          CRect(500, 100, 800, 300));
+  HWND to = target.Create(nullptr, L"Target", WS_POPUP | WS_VISIBLE, 0, CRect(500, 100, 800, 300));
   window_test::Pump();
   ::SetActiveWindow(from);
   window_test::Pump();
@@ -504,8 +464,7 @@ TEST_F(DragDropTest, DraggingAControlsPictureToAnotherWindowDropsIt) {
   // anything handles them.
   const POINT over = Screen(to, 150, 0);
   platform::InputMouseMove(POINT{over.x, Screen(from, 30, 30).y});
-  platform::InputMouseButton(platform::MouseButton::Left, false,
-                             POINT{over.x, Screen(from, 30, 30).y});
+  platform::InputMouseButton(platform::MouseButton::Left, false, POINT{over.x, Screen(from, 30, 30).y});
   PumpModal(source);
   window_test::Pump();
   ASSERT_EQ(receiver->images.size(), 1u);
@@ -514,8 +473,7 @@ TEST_F(DragDropTest, DraggingAControlsPictureToAnotherWindowDropsIt) {
   EXPECT_EQ(pixels->width(), 40);
   EXPECT_EQ(pixels->height(), 30);
   for (int y = 0; y < 30; y += 7) {
-    for (int x = 0; x < 40; x += 9)
-      EXPECT_EQ(pixels->PixelAt(x, y), 0xFF996633u) << x << "," << y;
+    for (int x = 0; x < 40; x += 9) EXPECT_EQ(pixels->PixelAt(x, y), 0xFF996633u) << x << "," << y;
   }
   EXPECT_EQ(receiver->releases, 1);
   EXPECT_EQ(::GetCapture(), nullptr) << "the drag leaves no capture behind";
@@ -528,16 +486,13 @@ TEST_F(DragDropTest, EscapeCancelsADragWithoutADrop) {
   DndDialog source, target;
   DropReceiver *receiver = nullptr;
   source.build = [&](TestDialog &d, CRect) {
-    static_cast<DndDialog &>(d).Adopt(
-        new DragSourceControl(&d, CRect(20, 20, 60, 50), 0x00336699));
+    static_cast<DndDialog &>(d).Adopt(new DragSourceControl(&d, CRect(20, 20, 60, 50), 0x00336699));
   };
   target.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(
-        new DropReceiver(&d, CRect(0, 0, 300, 200)));
+    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 300, 200)));
   };
   HWND from = CreateShown(source);
-  HWND to = target.Create(nullptr, L"Target", WS_POPUP | WS_VISIBLE, 0,
-                          CRect(500, 100, 800, 300));
+  HWND to = target.Create(nullptr, L"Target", WS_POPUP | WS_VISIBLE, 0, CRect(500, 100, 800, 300));
   window_test::Pump();
   ::SetActiveWindow(from);
   ::SetFocus(from);
@@ -557,8 +512,7 @@ TEST_F(DragDropTest, EscapeCancelsADragWithoutADrop) {
   // The drag ran (the pressed control is given its release when a drag ends)
   // and was cancelled.
   const auto &events = Events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "source:lup@-1,-1"),
-            events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "source:lup@-1,-1"), events.end());
   ::DestroyWindow(to);
   ::DestroyWindow(from);
 }
@@ -567,19 +521,17 @@ TEST_F(DragDropTest, RegistrationIsOncePerTopLevelWindow) {
   DndDialog dialog;
   HWND hwnd = CreateShown(dialog);
   class Target : public Zelvo::CIDropTarget {
-  public:
+   public:
     Target() : CIDropTarget(nullptr) {}
   };
   auto *extra = new Target;
   extra->AddRef();
-  EXPECT_EQ(RegisterDragDrop(hwnd, extra), DRAGDROP_E_ALREADYREGISTERED)
-      << "the dialog registered itself";
+  EXPECT_EQ(RegisterDragDrop(hwnd, extra), DRAGDROP_E_ALREADYREGISTERED) << "the dialog registered itself";
   EXPECT_EQ(RegisterDragDrop(nullptr, extra), DRAGDROP_E_INVALIDHWND);
   ::DestroyWindow(hwnd);
   EXPECT_EQ(GetRegisteredDropTarget(hwnd), nullptr);
-  EXPECT_EQ(RevokeDragDrop(hwnd), DRAGDROP_E_NOTREGISTERED)
-      << "the window revoked its target as it went";
+  EXPECT_EQ(RevokeDragDrop(hwnd), DRAGDROP_E_NOTREGISTERED) << "the window revoked its target as it went";
   extra->Release();
 }
 
-} // namespace
+}  // namespace

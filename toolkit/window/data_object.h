@@ -11,7 +11,7 @@ namespace Zelvo {
 class CIDropSource;
 
 class CIDataObject : public IDataObject {
-public:
+ public:
   explicit CIDataObject(CIDropSource *source);
   CIDataObject(const CIDataObject &) = delete;
   CIDataObject &operator=(const CIDataObject &) = delete;
@@ -29,21 +29,19 @@ public:
   // of it.
   HRESULT SetData(FORMATETC *format, STGMEDIUM *medium, BOOL release) override;
   HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC **formats) override;
-  HRESULT DAdvise(FORMATETC *format, DWORD flags, IAdviseSink *sink,
-                  DWORD *connection) override;
+  HRESULT DAdvise(FORMATETC *format, DWORD flags, IAdviseSink *sink, DWORD *connection) override;
   HRESULT DUnadvise(DWORD connection) override;
   HRESULT EnumDAdvise(IEnumSTATDATA **advise) override;
 
   // Copies `from` into `to` for the format: global memory and bitmaps
   // duplicated, streams and storages shared with a reference, the release
   // object shared with a reference.
-  static void CopyMedium(STGMEDIUM *to, const STGMEDIUM *from,
-                         const FORMATETC *format);
+  static void CopyMedium(STGMEDIUM *to, const STGMEDIUM *from, const FORMATETC *format);
 
-protected:
+ protected:
   ~CIDataObject() override;
 
-private:
+ private:
   CIDropSource *source_;
   int references_ = 1;
   std::vector<FORMATETC *> formats_;
@@ -51,7 +49,7 @@ private:
 };
 
 class CEnumFormatEtc : public IEnumFORMATETC {
-public:
+ public:
   explicit CEnumFormatEtc(const std::vector<FORMATETC> &formats);
   ULONG AddRef() override;
   ULONG Release() override;
@@ -60,13 +58,13 @@ public:
   HRESULT Reset() override;
   HRESULT Clone(IEnumFORMATETC **copy) override;
 
-protected:
+ protected:
   ~CEnumFormatEtc() override = default;
 
-private:
+ private:
   int references_ = 1;
   std::vector<FORMATETC> formats_;
   size_t cursor_ = 0;
 };
 
-} // namespace Zelvo
+}  // namespace Zelvo

@@ -8,7 +8,7 @@
 namespace Zelvo {
 
 class CIDropSource : public IDropSource {
-public:
+ public:
   CIDropSource() = default;
   CIDropSource(const CIDropSource &) = delete;
   CIDropSource &operator=(const CIDropSource &) = delete;
@@ -20,23 +20,22 @@ public:
   HRESULT GiveFeedback(DWORD effect) override;
   BOOL IsDropped() const { return dropped_; }
 
-protected:
+ protected:
   ~CIDropSource() override = default;
 
-private:
+ private:
   int references_ = 1;
   BOOL dropped_ = FALSE;
 };
 
 class CDragSourceHelper {
-public:
+ public:
   // The drag image for the next drag: `bitmap` with `point` (in the bitmap)
   // under the pointer; pixels of `colourKey` are left out. `rect` and `data`
   // are accepted for the shape's sake.
-  HRESULT InitializeFromBitmap(HBITMAP bitmap, POINT &point, RECT &rect,
-                               IDataObject *data, COLORREF colourKey);
+  HRESULT InitializeFromBitmap(HBITMAP bitmap, POINT &point, RECT &rect, IDataObject *data, COLORREF colourKey);
   // No window can paint its own drag image here: E_NOTIMPL.
   HRESULT InitializeFromWindow(HWND window, POINT &point, IDataObject *data);
 };
 
-} // namespace Zelvo
+}  // namespace Zelvo

@@ -12,14 +12,12 @@ ULONG CIDropTarget::AddRef() { return static_cast<ULONG>(++references_); }
 
 ULONG CIDropTarget::Release() {
   const int left = --references_;
-  if (left == 0)
-    delete this;
+  if (left == 0) delete this;
   return static_cast<ULONG>(left < 0 ? 0 : left);
 }
 
 bool CIDropTarget::QueryDrop(DWORD keys, DWORD *effect) {
-  if (effect == nullptr)
-    return false;
+  if (effect == nullptr) return false;
   const DWORD allowed = *effect;
   if (!allowDrop_) {
     *effect = DROPEFFECT_NONE;
@@ -54,10 +52,8 @@ void CIDropTarget::AddSuportedFormat(FORMATETC &format) {
   currentFormat_ = nullptr;
 }
 
-HRESULT CIDropTarget::DragEnter(IDataObject *data, DWORD keys, POINTL,
-                                DWORD *effect) {
-  if (data == nullptr)
-    return E_INVALIDARG;
+HRESULT CIDropTarget::DragEnter(IDataObject *data, DWORD keys, POINTL, DWORD *effect) {
+  if (data == nullptr) return E_INVALIDARG;
   currentFormat_ = nullptr;
   allowDrop_ = FALSE;
   for (FORMATETC &format : formats_) {
@@ -82,22 +78,18 @@ HRESULT CIDropTarget::DragLeave() {
   return S_OK;
 }
 
-HRESULT CIDropTarget::Drop(IDataObject *data, DWORD keys, POINTL,
-                           DWORD *effect) {
-  if (data == nullptr)
-    return E_INVALIDARG;
+HRESULT CIDropTarget::Drop(IDataObject *data, DWORD keys, POINTL, DWORD *effect) {
+  if (data == nullptr) return E_INVALIDARG;
   // Kept alive for the drop: OnDrop may close the window that owns this target.
   AddRef();
   if (QueryDrop(keys, effect) && allowDrop_ && currentFormat_ != nullptr) {
     STGMEDIUM medium;
     if (data->GetData(currentFormat_, &medium) == S_OK) {
-      if (OnDrop(currentFormat_, medium, effect))
-        ReleaseStgMedium(&medium);
+      if (OnDrop(currentFormat_, medium, effect)) ReleaseStgMedium(&medium);
     }
   }
   allowDrop_ = FALSE;
-  if (effect != nullptr)
-    *effect = DROPEFFECT_NONE;
+  if (effect != nullptr) *effect = DROPEFFECT_NONE;
   currentFormat_ = nullptr;
   Release();
   return S_OK;
@@ -105,4 +97,4 @@ HRESULT CIDropTarget::Drop(IDataObject *data, DWORD keys, POINTL,
 
 bool CIDropTarget::OnDrop(FORMATETC *, STGMEDIUM &, DWORD *) { return true; }
 
-} // namespace Zelvo
+}  // namespace Zelvo

@@ -10,7 +10,7 @@
 namespace Zelvo {
 
 class CIDropTarget : public IDropTarget {
-public:
+ public:
   explicit CIDropTarget(HWND target);
   CIDropTarget(const CIDropTarget &) = delete;
   CIDropTarget &operator=(const CIDropTarget &) = delete;
@@ -19,12 +19,10 @@ public:
   // At 0 the object deletes itself.
   ULONG Release() override;
 
-  HRESULT DragEnter(IDataObject *data, DWORD keys, POINTL point,
-                    DWORD *effect) override;
+  HRESULT DragEnter(IDataObject *data, DWORD keys, POINTL point, DWORD *effect) override;
   HRESULT DragOver(DWORD keys, POINTL point, DWORD *effect) override;
   HRESULT DragLeave() override;
-  HRESULT Drop(IDataObject *data, DWORD keys, POINTL point,
-               DWORD *effect) override;
+  HRESULT Drop(IDataObject *data, DWORD keys, POINTL point, DWORD *effect) override;
 
   // The effect rule: chooses *effect from `keys` (MK_CONTROL, MK_SHIFT) among
   // the effects *effect allows; false (and DROPEFFECT_NONE) when nothing can be
@@ -39,10 +37,10 @@ public:
   // What the drop does; true tells the target to release the medium.
   virtual bool OnDrop(FORMATETC *format, STGMEDIUM &medium, DWORD *effect);
 
-protected:
+ protected:
   ~CIDropTarget() override;
 
-private:
+ private:
   int references_ = 0;
   BOOL allowDrop_ = FALSE;
   // No shell drag-image helper exists here: a drag shows its image from the
@@ -52,4 +50,4 @@ private:
   HWND targetWindow_;
 };
 
-} // namespace Zelvo
+}  // namespace Zelvo
