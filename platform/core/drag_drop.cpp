@@ -6,30 +6,42 @@
 
 #include "platform/base/process_state.h"
 #include "platform/core/window_api.h"
+#include "platform/core/window_core.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
 
-platform::DragDropState &DndState() { return platform::State().dragDrop; }
+platform::DragDropState& DndState() { return platform::State().dragDrop; }
 
 HWND TopLevel(HWND hwnd) {
   HWND root = GetAncestor(hwnd, GA_ROOT);
   return root != nullptr ? root : hwnd;
 }
 
-platform::DragDropBackend *Backend() {
-  std::lock_guard<std::mutex> guard(DndState().lock);
-  return DndState().backend;
-}
+// The backend's side for other programs, if there is one, for one call: serialised with every
+// other backend call.
+class BackendCall {
+ public:
+  BackendCall() : guard_(platform::Core().backendLock) {
+    std::lock_guard<std::mutex> guard(DndState().lock);
+    backend_ = DndState().backend;
+  }
+  platform::DragDropBackend* operator->() const { return backend_; }
+  explicit operator bool() const { return backend_ != nullptr; }
+
+ private:
+  std::lock_guard<std::recursive_mutex> guard_;
+  platform::DragDropBackend* backend_;
+};
 
 }  // namespace
 
-HRESULT RegisterDragDrop(HWND hwnd, IDropTarget *target) {
+HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target) {
   if (target == nullptr) return E_INVALIDARG;
   if (!IsWindow(hwnd) || TopLevel(hwnd) != hwnd) return DRAGDROP_E_INVALIDHWND;
   {
     std::lock_guard<std::mutex> guard(DndState().lock);
-    auto &targets = DndState().targets;
+    auto& targets = DndState().targets;
     // A handle of a window that is gone may be in the table still: its entry is
     // stale.
     auto it = targets.find(hwnd);
@@ -37,12 +49,12 @@ HRESULT RegisterDragDrop(HWND hwnd, IDropTarget *target) {
     target->AddRef();
     targets[hwnd] = target;
   }
-  if (platform::DragDropBackend *backend = Backend()) backend->TargetRegistered(hwnd, true);
+  if (BackendCall backend; backend) backend->TargetRegistered(hwnd, true);
   return S_OK;
 }
 
 HRESULT RevokeDragDrop(HWND hwnd) {
-  IDropTarget *target = nullptr;
+  IDropTarget* target = nullptr;
   {
     std::lock_guard<std::mutex> guard(DndState().lock);
     auto it = DndState().targets.find(hwnd);
@@ -50,14 +62,14 @@ HRESULT RevokeDragDrop(HWND hwnd) {
     target = it->second;
     DndState().targets.erase(it);
   }
-  if (platform::DragDropBackend *backend = Backend()) {
+  if (BackendCall backend; backend) {
     if (IsWindow(hwnd)) backend->TargetRegistered(hwnd, false);
   }
   target->Release();
   return S_OK;
 }
 
-IDropTarget *GetRegisteredDropTarget(HWND hwnd) {
+IDropTarget* GetRegisteredDropTarget(HWND hwnd) {
   if (hwnd == nullptr || !IsWindow(hwnd)) return nullptr;
   HWND root = TopLevel(hwnd);
   std::lock_guard<std::mutex> guard(DndState().lock);
@@ -69,13 +81,13 @@ IDropTarget *GetRegisteredDropTarget(HWND hwnd) {
 
 void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey) {
   HBITMAP copy = image != nullptr ? static_cast<HBITMAP>(OleDuplicateData(image, CF_BITMAP, 0)) : nullptr;
-  if (platform::Bitmap *pixels = platform::GetBitmapPixels(copy)) {
+  if (platform::Bitmap* pixels = platform::GetBitmapPixels(copy)) {
     // The key colour is left out: those pixels become transparent.
     pixels->Flush();
     const std::uint32_t key =
         0xFF000000u | ((colourKey & 0xFF) << 16) | (colourKey & 0xFF00) | ((colourKey >> 16) & 0xFF);
     for (int y = 0; y < pixels->height(); ++y) {
-      std::uint32_t *row = pixels->row(y);
+      std::uint32_t* row = pixels->row(y);
       for (int x = 0; x < pixels->width(); ++x) {
         if (row[x] == key) row[x] = 0;
       }
@@ -94,7 +106,7 @@ void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey) {
 
 namespace platform {
 
-void InstallDragDropBackend(DragDropBackend *backend) {
+void InstallDragDropBackend(DragDropBackend* backend) {
   std::lock_guard<std::mutex> guard(DndState().lock);
   DndState().backend = backend;
 }
@@ -106,13 +118,13 @@ namespace {
 // Where the pointer is and who is under it during one drag.
 class DragLoop {
  public:
-  DragLoop(IDataObject *data, IDropSource *source, DWORD allowed) : data_(data), source_(source), allowed_(allowed) {}
+  DragLoop(IDataObject* data, IDropSource* source, DWORD allowed) : data_(data), source_(source), allowed_(allowed) {}
 
   // The pointer is at `point` with `keys`: the target under it is told, its
   // effect kept.
   void Track(POINT point, DWORD keys) {
     HWND under = WindowFromPoint(point);
-    IDropTarget *target = under != nullptr ? GetRegisteredDropTarget(under) : nullptr;
+    IDropTarget* target = under != nullptr ? GetRegisteredDropTarget(under) : nullptr;
     HWND root = under != nullptr ? TopLevel(under) : nullptr;
     if (target == nullptr || root != window_) {
       LeaveCurrent();
@@ -130,15 +142,15 @@ class DragLoop {
     if (target != nullptr) target->Release();
     if (target_ == nullptr) {
       // Outside every window of ours: another program's window may take it.
-      platform::DragDropBackend *backend = Backend();
-      foreign_ = backend != nullptr && under == nullptr;
+      BackendCall backend;
+      foreign_ = backend && under == nullptr;
       effect_ = foreign_ ? backend->DragOverForeign(point, keys, allowed_) : DROPEFFECT_NONE;
     } else if (foreign_) {
       foreign_ = false;
-      if (platform::DragDropBackend *backend = Backend()) backend->DragLeftForeign();
+      if (BackendCall backend; backend) backend->DragLeftForeign();
     }
     effect_ &= allowed_;
-    if (platform::DragDropBackend *backend = Backend()) backend->MoveDragImage(point);
+    if (BackendCall backend; backend) backend->MoveDragImage(point);
     source_->GiveFeedback(effect_);
   }
 
@@ -157,10 +169,9 @@ class DragLoop {
       window_ = nullptr;
     } else if (foreign_) {
       foreign_ = false;
-      platform::DragDropBackend *backend = Backend();
-      if (backend != nullptr)
-        effect = effect_ != DROPEFFECT_NONE ? backend->DropForeign(point) & allowed_ : DROPEFFECT_NONE;
-      if (backend != nullptr && effect_ == DROPEFFECT_NONE) backend->DragLeftForeign();
+      BackendCall backend;
+      if (backend) effect = effect_ != DROPEFFECT_NONE ? backend->DropForeign(point) & allowed_ : DROPEFFECT_NONE;
+      if (backend && effect_ == DROPEFFECT_NONE) backend->DragLeftForeign();
     }
     return effect;
   }
@@ -169,7 +180,7 @@ class DragLoop {
     LeaveCurrent();
     if (foreign_) {
       foreign_ = false;
-      if (platform::DragDropBackend *backend = Backend()) backend->DragLeftForeign();
+      if (BackendCall backend; backend) backend->DragLeftForeign();
     }
   }
 
@@ -182,10 +193,10 @@ class DragLoop {
     window_ = nullptr;
   }
 
-  IDataObject *data_;
-  IDropSource *source_;
+  IDataObject* data_;
+  IDropSource* source_;
   DWORD allowed_;
-  IDropTarget *target_ = nullptr;
+  IDropTarget* target_ = nullptr;
   HWND window_ = nullptr;
   bool foreign_ = false;
   DWORD effect_ = DROPEFFECT_NONE;
@@ -202,7 +213,7 @@ bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELA
 
 }  // namespace
 
-HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed, DWORD *effect) {
+HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) {
   if (data == nullptr || source == nullptr || effect == nullptr) return E_INVALIDARG;
   *effect = DROPEFFECT_NONE;
   // The mouse stays with this thread's window for the whole drag, wherever the
@@ -219,7 +230,7 @@ HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed, DWORD 
     image.hotSpot = DndState().dragImageHotSpot;
     DndState().dragImage = nullptr;
   }
-  if (platform::DragDropBackend *backend = Backend()) backend->DragStarted(data, image.bitmap ? &image : nullptr);
+  if (BackendCall backend; backend) backend->DragStarted(data, image.bitmap ? &image : nullptr);
 
   DragLoop loop(data, source, allowed);
   HRESULT result = DRAGDROP_S_CANCEL;
@@ -262,7 +273,7 @@ HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed, DWORD 
     }
     if (msg.message == WM_MOUSEMOVE) loop.Track(point, keys);
   }
-  if (platform::DragDropBackend *backend = Backend()) backend->DragEnded();
+  if (BackendCall backend; backend) backend->DragEnded();
   if (image.bitmap != nullptr) platform::DeleteObject(image.bitmap);
   if (owner != nullptr && GetCapture() == owner) ReleaseCapture();
   return result;

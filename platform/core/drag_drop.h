@@ -63,7 +63,7 @@ constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 // ---- global memory (GlobalAlloc and friends) ----
-using HGLOBAL = void *;
+using HGLOBAL = void*;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
@@ -71,7 +71,7 @@ constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 // The block's bytes; null for a null or freed handle. Locks are counted but
 // never move the block.
-void *GlobalLock(HGLOBAL memory);
+void* GlobalLock(HGLOBAL memory);
 BOOL GlobalUnlock(HGLOBAL memory);
 std::size_t GlobalSize(HGLOBAL memory);
 // Null on success, the handle itself when it is not a live block.
@@ -89,31 +89,31 @@ struct IUnknown {
 struct DVTARGETDEVICE;
 struct FORMATETC {
   CLIPFORMAT cfFormat = 0;
-  DVTARGETDEVICE *ptd = nullptr;
+  DVTARGETDEVICE* ptd = nullptr;
   DWORD dwAspect = DVASPECT_CONTENT;
   LONG lindex = -1;
   DWORD tymed = TYMED_NULL;
 };
 
-using HENHMETAFILE = void *;
+using HENHMETAFILE = void*;
 struct STGMEDIUM {
   DWORD tymed = TYMED_NULL;
   union {
     HBITMAP hBitmap;
     HENHMETAFILE hEnhMetaFile;
     HGLOBAL hGlobal;
-    wchar_t *lpszFileName;
-    IUnknown *pstm;  // a stream or storage (shared by reference)
+    wchar_t* lpszFileName;
+    IUnknown* pstm;  // a stream or storage (shared by reference)
   };
-  IUnknown *pUnkForRelease = nullptr;
+  IUnknown* pUnkForRelease = nullptr;
   STGMEDIUM() : hGlobal(nullptr) {}
 };
 
 struct IEnumFORMATETC : IUnknown {
-  virtual HRESULT Next(ULONG count, FORMATETC *formats, ULONG *fetched) = 0;
+  virtual HRESULT Next(ULONG count, FORMATETC* formats, ULONG* fetched) = 0;
   virtual HRESULT Skip(ULONG count) = 0;
   virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumFORMATETC **copy) = 0;
+  virtual HRESULT Clone(IEnumFORMATETC** copy) = 0;
 };
 
 constexpr DWORD DATADIR_GET = 1;
@@ -121,15 +121,15 @@ struct IAdviseSink;
 struct IEnumSTATDATA;
 
 struct IDataObject : IUnknown {
-  virtual HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) = 0;
-  virtual HRESULT GetDataHere(FORMATETC *format, STGMEDIUM *medium) = 0;
-  virtual HRESULT QueryGetData(FORMATETC *format) = 0;
-  virtual HRESULT GetCanonicalFormatEtc(FORMATETC *in, FORMATETC *out) = 0;
-  virtual HRESULT SetData(FORMATETC *format, STGMEDIUM *medium, BOOL release) = 0;
-  virtual HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC **formats) = 0;
-  virtual HRESULT DAdvise(FORMATETC *format, DWORD flags, IAdviseSink *sink, DWORD *connection) = 0;
+  virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
+  virtual HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) = 0;
+  virtual HRESULT QueryGetData(FORMATETC* format) = 0;
+  virtual HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) = 0;
+  virtual HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) = 0;
+  virtual HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) = 0;
+  virtual HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
   virtual HRESULT DUnadvise(DWORD connection) = 0;
-  virtual HRESULT EnumDAdvise(IEnumSTATDATA **advise) = 0;
+  virtual HRESULT EnumDAdvise(IEnumSTATDATA** advise) = 0;
 };
 
 struct POINTL {
@@ -138,10 +138,10 @@ struct POINTL {
 };
 
 struct IDropTarget : IUnknown {
-  virtual HRESULT DragEnter(IDataObject *data, DWORD keys, POINTL point, DWORD *effect) = 0;
-  virtual HRESULT DragOver(DWORD keys, POINTL point, DWORD *effect) = 0;
+  virtual HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) = 0;
+  virtual HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect) = 0;
   virtual HRESULT DragLeave() = 0;
-  virtual HRESULT Drop(IDataObject *data, DWORD keys, POINTL point, DWORD *effect) = 0;
+  virtual HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) = 0;
 };
 
 struct IDropSource : IUnknown {
@@ -153,11 +153,11 @@ struct IDropSource : IUnknown {
 // Registers `target` for the top-level window `hwnd` (one AddRef, undone by
 // RevokeDragDrop or the window's destruction). DRAGDROP_E_INVALIDHWND for a
 // dead or child window, DRAGDROP_E_ALREADYREGISTERED for a second registration.
-HRESULT RegisterDragDrop(HWND hwnd, IDropTarget *target);
+HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND hwnd);
 // The drop target registered for `hwnd`'s top-level window, with a reference
 // for the caller; null when there is none.
-IDropTarget *GetRegisteredDropTarget(HWND hwnd);
+IDropTarget* GetRegisteredDropTarget(HWND hwnd);
 
 // The drag image: a copy of `image` shown under the pointer with `hotSpot` (in
 // the image) at the pointer, for the next DoDragDrop of this thread. Pixels of
@@ -170,11 +170,11 @@ void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey);
 // choose among `allowed` effects. *effect gets the effect of the drop
 // (DROPEFFECT_NONE when cancelled or refused). DRAGDROP_S_DROP or
 // DRAGDROP_S_CANCEL; E_INVALIDARG without data, source or effect.
-HRESULT DoDragDrop(IDataObject *data, IDropSource *source, DWORD allowed, DWORD *effect);
+HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
 
 // Frees what the medium holds (global memory, bitmap) or releases its release
 // object.
-void ReleaseStgMedium(STGMEDIUM *medium);
+void ReleaseStgMedium(STGMEDIUM* medium);
 // A copy of global memory, a GDI bitmap or a metafile handle; null for other
 // media or failure.
 HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
@@ -190,12 +190,12 @@ struct DROPFILES {
 };
 using HDROP = HGLOBAL;
 // A CF_HDROP block for `files` dropped at `point`; null when it cannot be made.
-HDROP CreateDropFiles(const std::vector<std::wstring> &files, POINT point);
+HDROP CreateDropFiles(const std::vector<std::wstring>& files, POINT point);
 // Index 0xFFFFFFFF: the number of files. Otherwise copies name `index` into
 // `buffer` (at most `size` characters with the 0) and returns its length; with
 // a null buffer only the length.
-UINT DragQueryFileW(HDROP drop, UINT index, wchar_t *buffer, UINT size);
-BOOL DragQueryPoint(HDROP drop, POINT *point);
+UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size);
+BOOL DragQueryPoint(HDROP drop, POINT* point);
 
 namespace platform {
 
@@ -209,7 +209,7 @@ class DragDropBackend {
   virtual void TargetRegistered(HWND hwnd, bool registered) = 0;
   // A drag of `data` begins (with the drag image, when there is one); the
   // backend may offer it.
-  virtual void DragStarted(IDataObject *data, const struct DragImage *image) = 0;
+  virtual void DragStarted(IDataObject* data, const struct DragImage* image) = 0;
   // The pointer is at `screenPoint`, outside every window of this process.
   // Returns the effect the foreign window under it accepts among `allowed`
   // (DROPEFFECT_NONE when none).
@@ -233,7 +233,11 @@ struct DragImage {
 };
 
 // Installed by a backend that can talk to other programs; null removes it.
-void InstallDragDropBackend(DragDropBackend *backend);
+void InstallDragDropBackend(DragDropBackend* backend);
+
+class Bitmap;
+// A CF_DIB block of `pixels` (as CreatePackedDib); null when it cannot be made.
+HGLOBAL CreatePackedDibFromPixels(const Bitmap& pixels);
 
 }  // namespace platform
 
@@ -243,7 +247,7 @@ void InstallDragDropBackend(DragDropBackend *backend);
 // BI_BITFIELDS. Every size and offset is checked against `size`; null for
 // anything malformed, compressed or larger than kMaxDibPixels.
 constexpr long long kMaxDibPixels = 64ll * 1024 * 1024 / 4;
-HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size);
+HBITMAP CreateBitmapFromPackedDib(const void* dib, std::size_t size);
 // A CF_DIB block of `bitmap`: 32 bits per pixel, bottom-up, BI_RGB, straight
 // (not premultiplied) alpha; null for a bad handle.
 HGLOBAL CreatePackedDib(HBITMAP bitmap);

@@ -17,12 +17,12 @@ namespace platform {
 class DragDropBackend;
 
 struct DragDropState {
-  std::mutex lock;                          // guards every field below
-  std::map<HWND, IDropTarget *> targets;    // registered drop targets by top-level
-                                            // window (one reference each)
-  std::unordered_set<const void *> blocks;  // live global memory blocks: freed handles are refused
-  DragDropBackend *backend = nullptr;       // the backend's side for other programs, or null
-  HBITMAP dragImage = nullptr;              // the image for the next drag (owned), set by SetDragImage
+  std::mutex lock;                         // guards every field below
+  std::map<HWND, IDropTarget*> targets;    // registered drop targets by top-level
+                                           // window (one reference each)
+  std::unordered_set<const void*> blocks;  // live global memory blocks: freed handles are refused
+  DragDropBackend* backend = nullptr;      // the backend's side for other programs, or null
+  HBITMAP dragImage = nullptr;             // the image for the next drag (owned), set by SetDragImage
   POINT dragImageHotSpot{};
 };
 

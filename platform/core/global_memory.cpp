@@ -12,21 +12,21 @@ namespace {
 struct GlobalBlock {
   std::size_t size = 0;
   int locks = 0;
-  unsigned char *bytes = nullptr;
+  unsigned char* bytes = nullptr;
 };
 
-platform::DragDropState &DndState() { return platform::State().dragDrop; }
+platform::DragDropState& DndState() { return platform::State().dragDrop; }
 
-GlobalBlock *LiveBlock(HGLOBAL memory) {
+GlobalBlock* LiveBlock(HGLOBAL memory) {
   if (memory == nullptr) return nullptr;
   std::lock_guard<std::mutex> guard(DndState().lock);
-  return DndState().blocks.count(memory) != 0 ? static_cast<GlobalBlock *>(memory) : nullptr;
+  return DndState().blocks.count(memory) != 0 ? static_cast<GlobalBlock*>(memory) : nullptr;
 }
 
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT, std::size_t bytes) {
-  auto *block = new (std::nothrow) GlobalBlock;
+  auto* block = new (std::nothrow) GlobalBlock;
   if (block == nullptr) return nullptr;
   // Always zero-filled: a block handed to another program never carries old
   // heap bytes.
@@ -41,21 +41,21 @@ HGLOBAL GlobalAlloc(UINT, std::size_t bytes) {
   return block;
 }
 
-void *GlobalLock(HGLOBAL memory) {
-  GlobalBlock *block = LiveBlock(memory);
+void* GlobalLock(HGLOBAL memory) {
+  GlobalBlock* block = LiveBlock(memory);
   if (block == nullptr) return nullptr;
   ++block->locks;
   return block->bytes;
 }
 
 BOOL GlobalUnlock(HGLOBAL memory) {
-  GlobalBlock *block = LiveBlock(memory);
+  GlobalBlock* block = LiveBlock(memory);
   if (block == nullptr || block->locks == 0) return FALSE;
   return --block->locks > 0 ? TRUE : FALSE;
 }
 
 std::size_t GlobalSize(HGLOBAL memory) {
-  GlobalBlock *block = LiveBlock(memory);
+  GlobalBlock* block = LiveBlock(memory);
   return block != nullptr ? block->size : 0;
 }
 
@@ -65,7 +65,7 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
     std::lock_guard<std::mutex> guard(DndState().lock);
     if (DndState().blocks.erase(memory) == 0) return memory;
   }
-  auto *block = static_cast<GlobalBlock *>(memory);
+  auto* block = static_cast<GlobalBlock*>(memory);
   delete[] block->bytes;
   delete block;
   return nullptr;
@@ -74,7 +74,7 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
 namespace {
 
 HBITMAP CopyBitmap(HBITMAP source) {
-  platform::Bitmap *pixels = platform::GetBitmapPixels(source);
+  platform::Bitmap* pixels = platform::GetBitmapPixels(source);
   if (pixels == nullptr) return nullptr;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -83,9 +83,9 @@ HBITMAP CopyBitmap(HBITMAP source) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  void *bits = nullptr;
+  void* bits = nullptr;
   HBITMAP copy = platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  platform::Bitmap *target = platform::GetBitmapPixels(copy);
+  platform::Bitmap* target = platform::GetBitmapPixels(copy);
   if (target == nullptr) return nullptr;
   pixels->Flush();
   for (int y = 0; y < pixels->height(); ++y) {
@@ -103,11 +103,11 @@ HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags) {
   // Metafiles have no representation on this platform; everything else is
   // global memory.
   if (format == CF_ENHMETAFILE) return nullptr;
-  void *from = GlobalLock(source);
+  void* from = GlobalLock(source);
   if (from == nullptr) return nullptr;
   const std::size_t size = GlobalSize(source);
   HGLOBAL copy = GlobalAlloc(flags, size);
-  if (void *to = GlobalLock(copy)) {
+  if (void* to = GlobalLock(copy)) {
     std::memcpy(to, from, size);
     GlobalUnlock(copy);
   }
@@ -115,7 +115,7 @@ HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags) {
   return copy;
 }
 
-void ReleaseStgMedium(STGMEDIUM *medium) {
+void ReleaseStgMedium(STGMEDIUM* medium) {
   if (medium == nullptr) return;
   if (medium->pUnkForRelease != nullptr) {
     // The release object owns the data.
@@ -144,18 +144,18 @@ void ReleaseStgMedium(STGMEDIUM *medium) {
   medium->pUnkForRelease = nullptr;
 }
 
-HDROP CreateDropFiles(const std::vector<std::wstring> &files, POINT point) {
+HDROP CreateDropFiles(const std::vector<std::wstring>& files, POINT point) {
   std::size_t chars = 1;  // the list's final 0
-  for (const std::wstring &file : files) chars += file.size() + 1;
+  for (const std::wstring& file : files) chars += file.size() + 1;
   HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto *header = static_cast<DROPFILES *>(GlobalLock(block));
+  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
   if (header == nullptr) return nullptr;
   header->pFiles = sizeof(DROPFILES);
   header->pt = point;
   header->fNC = FALSE;
   header->fWide = TRUE;
-  auto *names = reinterpret_cast<wchar_t *>(reinterpret_cast<unsigned char *>(header) + sizeof(DROPFILES));
-  for (const std::wstring &file : files) {
+  auto* names = reinterpret_cast<wchar_t*>(reinterpret_cast<unsigned char*>(header) + sizeof(DROPFILES));
+  for (const std::wstring& file : files) {
     std::memcpy(names, file.c_str(), (file.size() + 1) * sizeof(wchar_t));
     names += file.size() + 1;
   }
@@ -169,14 +169,14 @@ namespace {
 // name that leaves the block ends the list.
 std::vector<std::wstring> ReadDropFiles(HDROP drop) {
   std::vector<std::wstring> files;
-  auto *bytes = static_cast<const unsigned char *>(GlobalLock(drop));
+  auto* bytes = static_cast<const unsigned char*>(GlobalLock(drop));
   if (bytes == nullptr) return files;
   const std::size_t size = GlobalSize(drop);
   DROPFILES header{};
   if (size >= sizeof header) std::memcpy(&header, bytes, sizeof header);
   if (size >= sizeof header && header.fWide && header.pFiles >= sizeof header && header.pFiles < size) {
     const std::size_t count = (size - header.pFiles) / sizeof(wchar_t);
-    const unsigned char *at = bytes + header.pFiles;
+    const unsigned char* at = bytes + header.pFiles;
     std::wstring name;
     for (std::size_t i = 0; i < count; ++i) {
       wchar_t c;
@@ -196,11 +196,11 @@ std::vector<std::wstring> ReadDropFiles(HDROP drop) {
 
 }  // namespace
 
-UINT DragQueryFileW(HDROP drop, UINT index, wchar_t *buffer, UINT size) {
+UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size) {
   const std::vector<std::wstring> files = ReadDropFiles(drop);
   if (index == 0xFFFFFFFFu) return static_cast<UINT>(files.size());
   if (index >= files.size()) return 0;
-  const std::wstring &name = files[index];
+  const std::wstring& name = files[index];
   if (buffer == nullptr) return static_cast<UINT>(name.size());
   if (size == 0) return 0;
   const std::size_t length = name.size() < size - 1 ? name.size() : size - 1;
@@ -209,8 +209,8 @@ UINT DragQueryFileW(HDROP drop, UINT index, wchar_t *buffer, UINT size) {
   return static_cast<UINT>(length);
 }
 
-BOOL DragQueryPoint(HDROP drop, POINT *point) {
-  auto *header = static_cast<const DROPFILES *>(GlobalLock(drop));
+BOOL DragQueryPoint(HDROP drop, POINT* point) {
+  auto* header = static_cast<const DROPFILES*>(GlobalLock(drop));
   if (header == nullptr || point == nullptr || GlobalSize(drop) < sizeof(DROPFILES)) {
     if (header != nullptr) GlobalUnlock(drop);
     return FALSE;

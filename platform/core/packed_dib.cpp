@@ -8,7 +8,7 @@
 
 namespace {
 
-std::uint32_t ReadU32(const unsigned char *p) {
+std::uint32_t ReadU32(const unsigned char* p) {
   std::uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
@@ -38,9 +38,9 @@ Channel MakeChannel(std::uint32_t mask) {
 
 }  // namespace
 
-HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
+HBITMAP CreateBitmapFromPackedDib(const void* dib, std::size_t size) {
   if (dib == nullptr || size < 12) return nullptr;
-  const auto *bytes = static_cast<const unsigned char *>(dib);
+  const auto* bytes = static_cast<const unsigned char*>(dib);
   const std::uint32_t headerSize = ReadU32(bytes);
   long long width = 0, height = 0;
   int bitCount = 0;
@@ -100,11 +100,11 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
     alpha = MakeChannel(headerSize >= 56 && at + 16 <= size ? ReadU32(bytes + at + 12) : 0);
     if (headerSize == 40) offset += 12;
   }
-  const unsigned char *palette = bytes + offset;
+  const unsigned char* palette = bytes + offset;
   offset += paletteCount * entryBytes;
   const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
   if (offset > size || rowBytes * static_cast<std::size_t>(height) > size - offset) return nullptr;
-  const unsigned char *bits = bytes + offset;
+  const unsigned char* bits = bytes + offset;
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -113,9 +113,9 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  void *outBits = nullptr;
+  void* outBits = nullptr;
   HBITMAP bitmap = platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &outBits, nullptr, 0);
-  platform::Bitmap *out = platform::GetBitmapPixels(bitmap);
+  platform::Bitmap* out = platform::GetBitmapPixels(bitmap);
   if (out == nullptr) return nullptr;
 
   // A 32-bit picture whose alpha bytes are all 0 is opaque (the usual DIB
@@ -123,7 +123,7 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
   bool anyAlpha = false;
   if (alpha.mask != 0) {
     for (long long y = 0; y < height && !anyAlpha; ++y) {
-      const unsigned char *row = bits + static_cast<std::size_t>(y) * rowBytes;
+      const unsigned char* row = bits + static_cast<std::size_t>(y) * rowBytes;
       for (long long x = 0; x < width; ++x) {
         if (alpha.Of(ReadU32(row + x * 4)) != 0) {
           anyAlpha = true;
@@ -133,21 +133,21 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
     }
   }
   for (long long y = 0; y < height; ++y) {
-    const unsigned char *row = bits + static_cast<std::size_t>(bottomUp ? height - 1 - y : y) * rowBytes;
-    std::uint32_t *target = out->row(static_cast<int>(y));
+    const unsigned char* row = bits + static_cast<std::size_t>(bottomUp ? height - 1 - y : y) * rowBytes;
+    std::uint32_t* target = out->row(static_cast<int>(y));
     for (long long x = 0; x < width; ++x) {
       std::uint8_t r = 0, g = 0, b = 0, a = 255;
       if (bitCount <= 8) {
         const std::size_t bitIndex = static_cast<std::size_t>(x) * bitCount;
         const unsigned value = (row[bitIndex / 8] >> (8 - bitCount - bitIndex % 8)) & ((1u << bitCount) - 1);
         if (value < paletteCount) {
-          const unsigned char *entry = palette + value * entryBytes;
+          const unsigned char* entry = palette + value * entryBytes;
           b = entry[0];
           g = entry[1];
           r = entry[2];
         }
       } else if (bitCount == 24) {
-        const unsigned char *p = row + x * 3;
+        const unsigned char* p = row + x * 3;
         b = p[0];
         g = p[1];
         r = p[2];
@@ -173,13 +173,18 @@ HBITMAP CreateBitmapFromPackedDib(const void *dib, std::size_t size) {
 }
 
 HGLOBAL CreatePackedDib(HBITMAP bitmap) {
-  platform::Bitmap *pixels = platform::GetBitmapPixels(bitmap);
+  platform::Bitmap* pixels = platform::GetBitmapPixels(bitmap);
   if (pixels == nullptr) return nullptr;
+  return platform::CreatePackedDibFromPixels(*pixels);
+}
+
+HGLOBAL platform::CreatePackedDibFromPixels(const platform::Bitmap& source) {
+  const platform::Bitmap* pixels = &source;
   pixels->Flush();
   const int width = pixels->width(), height = pixels->height();
   const std::size_t imageBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   HGLOBAL block = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + imageBytes);
-  auto *bytes = static_cast<unsigned char *>(GlobalLock(block));
+  auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
   if (bytes == nullptr) return nullptr;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
@@ -190,9 +195,9 @@ HGLOBAL CreatePackedDib(HBITMAP bitmap) {
   header.biCompression = BI_RGB;
   header.biSizeImage = static_cast<DWORD>(imageBytes);
   std::memcpy(bytes, &header, sizeof header);
-  unsigned char *bits = bytes + sizeof header;
+  unsigned char* bits = bytes + sizeof header;
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t *row = pixels->row(height - 1 - y);
+    const std::uint32_t* row = pixels->row(height - 1 - y);
     for (int x = 0; x < width; ++x) {
       const std::uint32_t p = row[x];
       const unsigned a = p >> 24;
@@ -203,7 +208,7 @@ HGLOBAL CreatePackedDib(HBITMAP bitmap) {
         g = (g * 255 + a / 2) / a;
         b = (b * 255 + a / 2) / a;
       }
-      unsigned char *out = bits + (static_cast<std::size_t>(y) * width + x) * 4;
+      unsigned char* out = bits + (static_cast<std::size_t>(y) * width + x) * 4;
       out[0] = static_cast<unsigned char>(b > 255 ? 255 : b);
       out[1] = static_cast<unsigned char>(g > 255 ? 255 : g);
       out[2] = static_cast<unsigned char>(r > 255 ? 255 : r);

@@ -56,6 +56,7 @@ void X11Backend::HandleEvent(XEvent& event) {
   // The compose method takes the key events of a sequence and hands back the result as a
   // key press of its own.
   if (XFilterEvent(&event, None)) return;
+  if (dnd_ != nullptr && dnd_->HandleEvent(event)) return;
   switch (event.type) {
     case ButtonPress:
     case ButtonRelease:

@@ -29,7 +29,7 @@ constexpr UINT kSetImage = 0x0172;
 // Keeps the pictures and file lists that drops hand to the window.
 class DropReceiver : public RecordingControl {
  public:
-  DropReceiver(Zelvo::MObject *owner, CRect rect) : RecordingControl(owner, "receiver", 50, rect) {}
+  DropReceiver(Zelvo::MObject* owner, CRect rect) : RecordingControl(owner, "receiver", 50, rect) {}
   ~DropReceiver() override {
     for (HBITMAP image : images) platform::DeleteObject(image);
   }
@@ -61,7 +61,7 @@ class DropReceiver : public RecordingControl {
 // A control that offers its own picture for dragging.
 class DragSourceControl : public RecordingControl {
  public:
-  DragSourceControl(Zelvo::MObject *owner, CRect rect, COLORREF colour)
+  DragSourceControl(Zelvo::MObject* owner, CRect rect, COLORREF colour)
       : RecordingControl(owner, "source", 60, rect, colour) {
     SetDragDrop(TRUE);
   }
@@ -73,7 +73,7 @@ class DragSourceControl : public RecordingControl {
 class DndDialog : public TestDialog {
  public:
   template <class T>
-  T *Adopt(T *control) {
+  T* Adopt(T* control) {
     paintManager_.AdoptControl(1, control);
     return control;
   }
@@ -87,21 +87,18 @@ class DragDropTest : public window_test::WindowTest {
   }
 };
 
-// Colour bytes of a premultiplied pixel without its alpha.
-std::uint32_t Rgb(std::uint32_t pixel) { return pixel & 0x00FFFFFFu; }
-
-HGLOBAL BlockOf(const std::vector<unsigned char> &bytes) {
+HGLOBAL BlockOf(const std::vector<unsigned char>& bytes) {
   HGLOBAL block = GlobalAlloc(GHND, bytes.size());
   std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
   return block;
 }
 
-void Put16(std::vector<unsigned char> &b, size_t at, unsigned v) {
+void Put16(std::vector<unsigned char>& b, size_t at, unsigned v) {
   b[at] = v & 0xFF;
   b[at + 1] = (v >> 8) & 0xFF;
 }
-void Put32(std::vector<unsigned char> &b, size_t at, std::uint32_t v) {
+void Put32(std::vector<unsigned char>& b, size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
 }
 
@@ -120,14 +117,14 @@ std::vector<unsigned char> InfoHeader(int width, int height, int bits, std::uint
   return b;
 }
 
-void Append(std::vector<unsigned char> &b, std::initializer_list<unsigned> bytes) {
+void Append(std::vector<unsigned char>& b, std::initializer_list<unsigned> bytes) {
   for (unsigned v : bytes) b.push_back(static_cast<unsigned char>(v));
 }
 
 // Packed DIBs of 2 x 2 pictures (top row red, green; bottom row blue, white) in
 // several layouts.
 struct DibCase {
-  const char *name;
+  const char* name;
   std::vector<unsigned char> bytes;
 };
 
@@ -171,8 +168,8 @@ std::vector<DibCase> WellFormedDibs() {
   return cases;
 }
 
-void ExpectQuadrants(HBITMAP bitmap, const char *name) {
-  platform::Bitmap *pixels = platform::GetBitmapPixels(bitmap);
+void ExpectQuadrants(HBITMAP bitmap, const char* name) {
+  platform::Bitmap* pixels = platform::GetBitmapPixels(bitmap);
   ASSERT_NE(pixels, nullptr) << name;
   ASSERT_EQ(pixels->width(), 2) << name;
   ASSERT_EQ(pixels->height(), 2) << name;
@@ -185,8 +182,8 @@ void ExpectQuadrants(HBITMAP bitmap, const char *name) {
 // Drops `data` on the dialog's window at its client point (50, 50) through its
 // registered target, the way DoDragDrop does; returns the effect DragEnter
 // chose.
-DWORD DropOn(HWND hwnd, IDataObject *data, DWORD keys = 0, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE) {
-  IDropTarget *target = GetRegisteredDropTarget(hwnd);
+DWORD DropOn(HWND hwnd, IDataObject* data, DWORD keys = 0, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE) {
+  IDropTarget* target = GetRegisteredDropTarget(hwnd);
   EXPECT_NE(target, nullptr);
   if (target == nullptr) return DROPEFFECT_NONE;
   POINT at = Screen(hwnd, 50, 50);
@@ -202,8 +199,8 @@ DWORD DropOn(HWND hwnd, IDataObject *data, DWORD keys = 0, DWORD allowed = DROPE
   return entered;
 }
 
-Zelvo::CIDataObject *DataWith(CLIPFORMAT format, DWORD tymed, HANDLE handle) {
-  auto *data = new Zelvo::CIDataObject(nullptr);
+Zelvo::CIDataObject* DataWith(CLIPFORMAT format, DWORD tymed, HANDLE handle) {
+  auto* data = new Zelvo::CIDataObject(nullptr);
   FORMATETC f;
   f.cfFormat = format;
   f.tymed = tymed;
@@ -216,14 +213,14 @@ Zelvo::CIDataObject *DataWith(CLIPFORMAT format, DWORD tymed, HANDLE handle) {
 
 TEST_F(DragDropTest, EveryWellFormedDibDropsAsThePicture) {
   DndDialog dialog;
-  DropReceiver *receiver = nullptr;
-  dialog.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
+  DropReceiver* receiver = nullptr;
+  dialog.build = [&](TestDialog& d, CRect) {
+    receiver = static_cast<DndDialog&>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
   const auto cases = WellFormedDibs();
-  for (const DibCase &c : cases) {
-    Zelvo::CIDataObject *data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(c.bytes));
+  for (const DibCase& c : cases) {
+    Zelvo::CIDataObject* data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(c.bytes));
     EXPECT_EQ(DropOn(hwnd, data), DROPEFFECT_COPY) << c.name;
     data->Release();
   }
@@ -263,19 +260,19 @@ TEST_F(DragDropTest, MalformedDibsAreRefusedWithoutAPicture) {
     auto b = InfoHeader(2, 2, 32, 3);  // bit fields whose masks are missing
     cases.push_back({"bit fields without masks", b});
   }
-  for (const DibCase &c : cases) {
+  for (const DibCase& c : cases) {
     EXPECT_EQ(CreateBitmapFromPackedDib(c.bytes.data(), c.bytes.size()), nullptr) << c.name;
   }
 
   DndDialog dialog;
-  DropReceiver *receiver = nullptr;
-  dialog.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
+  DropReceiver* receiver = nullptr;
+  dialog.build = [&](TestDialog& d, CRect) {
+    receiver = static_cast<DndDialog&>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
-  for (const DibCase &c : cases) {
+  for (const DibCase& c : cases) {
     if (c.bytes.empty()) continue;
-    Zelvo::CIDataObject *data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(c.bytes));
+    Zelvo::CIDataObject* data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(c.bytes));
     DropOn(hwnd, data);
     data->Release();
   }
@@ -298,7 +295,7 @@ TEST_F(DragDropTest, FileListsArriveAndTheFirstPictureFileIsShown) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string picture = std::string(folder) + "/picture é.bmp";
   const std::string text = std::string(folder) + "/notes.txt";
-  FILE *f = std::fopen(picture.c_str(), "wb");
+  FILE* f = std::fopen(picture.c_str(), "wb");
   std::fwrite(bmp.data(), 1, bmp.size(), f);
   std::fclose(f);
   f = std::fopen(text.c_str(), "wb");
@@ -306,9 +303,9 @@ TEST_F(DragDropTest, FileListsArriveAndTheFirstPictureFileIsShown) {
   std::fclose(f);
 
   DndDialog dialog;
-  DropReceiver *receiver = nullptr;
-  dialog.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
+  DropReceiver* receiver = nullptr;
+  dialog.build = [&](TestDialog& d, CRect) {
+    receiver = static_cast<DndDialog&>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
   const std::wstring widePicture = FromUtf8(picture), wideText = FromUtf8(text);
@@ -316,8 +313,8 @@ TEST_F(DragDropTest, FileListsArriveAndTheFirstPictureFileIsShown) {
     std::vector<std::wstring> files;
     size_t images;  // pictures the window holds after the drop
   } cases[] = {{{widePicture, wideText}, 1}, {{wideText, widePicture}, 1}, {{FromUtf8(folder)}, 1}};
-  for (const auto &c : cases) {
-    Zelvo::CIDataObject *data = DataWith(CF_HDROP, TYMED_HGLOBAL, CreateDropFiles(c.files, POINT{5, 6}));
+  for (const auto& c : cases) {
+    Zelvo::CIDataObject* data = DataWith(CF_HDROP, TYMED_HGLOBAL, CreateDropFiles(c.files, POINT{5, 6}));
     DropOn(hwnd, data);
     data->Release();
     EXPECT_EQ(receiver->images.size(), c.images);
@@ -334,13 +331,13 @@ TEST_F(DragDropTest, FileListsArriveAndTheFirstPictureFileIsShown) {
 
 TEST_F(DragDropTest, UnsupportedDataIsRefusedWithoutReachingTheWindow) {
   DndDialog dialog;
-  DropReceiver *receiver = nullptr;
-  dialog.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
+  DropReceiver* receiver = nullptr;
+  dialog.build = [&](TestDialog& d, CRect) {
+    receiver = static_cast<DndDialog&>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
   constexpr CLIPFORMAT kUnicodeText = 13;
-  Zelvo::CIDataObject *data = DataWith(kUnicodeText, TYMED_HGLOBAL, GlobalAlloc(GHND, 8));
+  Zelvo::CIDataObject* data = DataWith(kUnicodeText, TYMED_HGLOBAL, GlobalAlloc(GHND, 8));
   EXPECT_EQ(DropOn(hwnd, data), DROPEFFECT_NONE);
   data->Release();
   EXPECT_TRUE(receiver->images.empty());
@@ -355,13 +352,13 @@ TEST_F(DragDropTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
    public:
     Target() : CIDropTarget(nullptr) {}
   };
-  auto *target = new Target;
+  auto* target = new Target;
   target->AddRef();
   FORMATETC format;
   format.cfFormat = CF_DIB;
   format.tymed = TYMED_HGLOBAL;
   target->AddSuportedFormat(format);
-  Zelvo::CIDataObject *data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(WellFormedDibs()[0].bytes));
+  Zelvo::CIDataObject* data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(WellFormedDibs()[0].bytes));
   constexpr DWORD C = DROPEFFECT_COPY, M = DROPEFFECT_MOVE, L = DROPEFFECT_LINK;
   struct {
     DWORD keys, allowed, expected;
@@ -377,7 +374,7 @@ TEST_F(DragDropTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
       {MK_CONTROL | MK_SHIFT, C | M, DROPEFFECT_NONE},
       {MK_CONTROL | MK_SHIFT, C | L, L},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     DWORD effect = c.allowed;
     target->DragEnter(data, c.keys, POINTL{0, 0}, &effect);
     EXPECT_EQ(effect, c.expected) << "keys " << c.keys << " allowed " << c.allowed;
@@ -395,7 +392,7 @@ TEST_F(DragDropTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
 TEST_F(DragDropTest, DataObjectAnswersAndCopies) {
   HBITMAP bitmap = CreateBitmapFromPackedDib(WellFormedDibs()[0].bytes.data(), WellFormedDibs()[0].bytes.size());
   ASSERT_NE(bitmap, nullptr);
-  Zelvo::CIDataObject *data = DataWith(CF_BITMAP, TYMED_GDI, bitmap);
+  Zelvo::CIDataObject* data = DataWith(CF_BITMAP, TYMED_GDI, bitmap);
   struct {
     CLIPFORMAT format;
     DWORD tymed, aspect;
@@ -407,7 +404,7 @@ TEST_F(DragDropTest, DataObjectAnswersAndCopies) {
       {CF_BITMAP, TYMED_HGLOBAL, DVASPECT_CONTENT, DV_E_TYMED},
       {CF_BITMAP, TYMED_GDI, 4, DV_E_DVASPECT},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     FORMATETC f;
     f.cfFormat = c.format;
     f.tymed = c.tymed;
@@ -429,7 +426,7 @@ TEST_F(DragDropTest, DataObjectAnswersAndCopies) {
   f.cfFormat = CF_DIB;
   STGMEDIUM none;
   EXPECT_EQ(data->GetData(&f, &none), DV_E_FORMATETC);
-  IEnumFORMATETC *formats = nullptr;
+  IEnumFORMATETC* formats = nullptr;
   ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
   FORMATETC listed[2];
   ULONG fetched = 0;
@@ -444,13 +441,13 @@ TEST_F(DragDropTest, DataObjectAnswersAndCopies) {
 
 TEST_F(DragDropTest, DraggingAControlsPictureToAnotherWindowDropsIt) {
   DndDialog source, target;
-  DragSourceControl *picture = nullptr;
-  DropReceiver *receiver = nullptr;
-  source.build = [&](TestDialog &d, CRect) {
-    picture = static_cast<DndDialog &>(d).Adopt(new DragSourceControl(&d, CRect(20, 20, 60, 50), 0x00336699));
+  DragSourceControl* picture = nullptr;
+  DropReceiver* receiver = nullptr;
+  source.build = [&](TestDialog& d, CRect) {
+    picture = static_cast<DndDialog&>(d).Adopt(new DragSourceControl(&d, CRect(20, 20, 60, 50), 0x00336699));
   };
-  target.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 300, 200)));
+  target.build = [&](TestDialog& d, CRect) {
+    receiver = static_cast<DndDialog&>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 300, 200)));
   };
   HWND from = CreateShown(source);
   HWND to = target.Create(nullptr, L"Target", WS_POPUP | WS_VISIBLE, 0, CRect(500, 100, 800, 300));
@@ -468,7 +465,7 @@ TEST_F(DragDropTest, DraggingAControlsPictureToAnotherWindowDropsIt) {
   PumpModal(source);
   window_test::Pump();
   ASSERT_EQ(receiver->images.size(), 1u);
-  platform::Bitmap *pixels = platform::GetBitmapPixels(receiver->images[0]);
+  platform::Bitmap* pixels = platform::GetBitmapPixels(receiver->images[0]);
   ASSERT_NE(pixels, nullptr);
   EXPECT_EQ(pixels->width(), 40);
   EXPECT_EQ(pixels->height(), 30);
@@ -484,12 +481,12 @@ TEST_F(DragDropTest, DraggingAControlsPictureToAnotherWindowDropsIt) {
 
 TEST_F(DragDropTest, EscapeCancelsADragWithoutADrop) {
   DndDialog source, target;
-  DropReceiver *receiver = nullptr;
-  source.build = [&](TestDialog &d, CRect) {
-    static_cast<DndDialog &>(d).Adopt(new DragSourceControl(&d, CRect(20, 20, 60, 50), 0x00336699));
+  DropReceiver* receiver = nullptr;
+  source.build = [&](TestDialog& d, CRect) {
+    static_cast<DndDialog&>(d).Adopt(new DragSourceControl(&d, CRect(20, 20, 60, 50), 0x00336699));
   };
-  target.build = [&](TestDialog &d, CRect) {
-    receiver = static_cast<DndDialog &>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 300, 200)));
+  target.build = [&](TestDialog& d, CRect) {
+    receiver = static_cast<DndDialog&>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 300, 200)));
   };
   HWND from = CreateShown(source);
   HWND to = target.Create(nullptr, L"Target", WS_POPUP | WS_VISIBLE, 0, CRect(500, 100, 800, 300));
@@ -511,7 +508,7 @@ TEST_F(DragDropTest, EscapeCancelsADragWithoutADrop) {
   EXPECT_EQ(::GetCapture(), nullptr);
   // The drag ran (the pressed control is given its release when a drag ends)
   // and was cancelled.
-  const auto &events = Events();
+  const auto& events = Events();
   EXPECT_NE(std::find(events.begin(), events.end(), "source:lup@-1,-1"), events.end());
   ::DestroyWindow(to);
   ::DestroyWindow(from);
@@ -524,7 +521,7 @@ TEST_F(DragDropTest, RegistrationIsOncePerTopLevelWindow) {
    public:
     Target() : CIDropTarget(nullptr) {}
   };
-  auto *extra = new Target;
+  auto* extra = new Target;
   extra->AddRef();
   EXPECT_EQ(RegisterDragDrop(hwnd, extra), DRAGDROP_E_ALREADYREGISTERED) << "the dialog registered itself";
   EXPECT_EQ(RegisterDragDrop(nullptr, extra), DRAGDROP_E_INVALIDHWND);

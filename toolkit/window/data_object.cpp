@@ -6,14 +6,14 @@
 
 namespace Zelvo {
 
-CIDataObject::CIDataObject(CIDropSource *source) : source_(source) {}
+CIDataObject::CIDataObject(CIDropSource* source) : source_(source) {}
 
 CIDataObject::~CIDataObject() {
-  for (STGMEDIUM *medium : media_) {
+  for (STGMEDIUM* medium : media_) {
     ReleaseStgMedium(medium);
     delete medium;
   }
-  for (FORMATETC *format : formats_) delete format;
+  for (FORMATETC* format : formats_) delete format;
 }
 
 ULONG CIDataObject::AddRef() { return static_cast<ULONG>(++references_); }
@@ -24,10 +24,10 @@ ULONG CIDataObject::Release() {
   return static_cast<ULONG>(left < 0 ? 0 : left);
 }
 
-HRESULT CIDataObject::GetData(FORMATETC *format, STGMEDIUM *medium) {
+HRESULT CIDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
   if (format == nullptr || medium == nullptr) return E_INVALIDARG;
   for (size_t i = 0; i < formats_.size(); ++i) {
-    const FORMATETC *stored = formats_[i];
+    const FORMATETC* stored = formats_[i];
     if ((format->tymed & stored->tymed) != 0 && format->dwAspect == stored->dwAspect &&
         format->cfFormat == stored->cfFormat) {
       CopyMedium(medium, media_[i], stored);
@@ -37,13 +37,13 @@ HRESULT CIDataObject::GetData(FORMATETC *format, STGMEDIUM *medium) {
   return DV_E_FORMATETC;
 }
 
-HRESULT CIDataObject::GetDataHere(FORMATETC *, STGMEDIUM *) { return E_NOTIMPL; }
+HRESULT CIDataObject::GetDataHere(FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }
 
-HRESULT CIDataObject::QueryGetData(FORMATETC *format) {
+HRESULT CIDataObject::QueryGetData(FORMATETC* format) {
   if (format == nullptr) return E_INVALIDARG;
   if ((format->dwAspect & DVASPECT_CONTENT) == 0) return DV_E_DVASPECT;
   HRESULT answer = DV_E_TYMED;
-  for (const FORMATETC *stored : formats_) {
+  for (const FORMATETC* stored : formats_) {
     if ((format->tymed & stored->tymed) != 0) {
       if (stored->cfFormat == format->cfFormat) return S_OK;
       answer = DV_E_CLIPFORMAT;
@@ -54,15 +54,15 @@ HRESULT CIDataObject::QueryGetData(FORMATETC *format) {
   return answer;
 }
 
-HRESULT CIDataObject::GetCanonicalFormatEtc(FORMATETC *, FORMATETC *out) {
+HRESULT CIDataObject::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) {
   if (out != nullptr) out->ptd = nullptr;
   return E_NOTIMPL;
 }
 
-HRESULT CIDataObject::SetData(FORMATETC *format, STGMEDIUM *medium, BOOL release) {
+HRESULT CIDataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) {
   if (format == nullptr || medium == nullptr) return E_INVALIDARG;
-  auto *keptFormat = new FORMATETC(*format);
-  auto *keptMedium = new STGMEDIUM;
+  auto* keptFormat = new FORMATETC(*format);
+  auto* keptMedium = new STGMEDIUM;
   if (release) {
     *keptMedium = *medium;
   } else {
@@ -73,21 +73,21 @@ HRESULT CIDataObject::SetData(FORMATETC *format, STGMEDIUM *medium, BOOL release
   return S_OK;
 }
 
-HRESULT CIDataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC **formats) {
+HRESULT CIDataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) {
   if (formats == nullptr) return E_INVALIDARG;
   *formats = nullptr;
   if (direction != DATADIR_GET) return E_NOTIMPL;
   std::vector<FORMATETC> list;
-  for (const FORMATETC *format : formats_) list.push_back(*format);
+  for (const FORMATETC* format : formats_) list.push_back(*format);
   *formats = new CEnumFormatEtc(list);
   return S_OK;
 }
 
-HRESULT CIDataObject::DAdvise(FORMATETC *, DWORD, IAdviseSink *, DWORD *) { return OLE_E_ADVISENOTSUPPORTED; }
+HRESULT CIDataObject::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) { return OLE_E_ADVISENOTSUPPORTED; }
 HRESULT CIDataObject::DUnadvise(DWORD) { return E_NOTIMPL; }
-HRESULT CIDataObject::EnumDAdvise(IEnumSTATDATA **) { return OLE_E_ADVISENOTSUPPORTED; }
+HRESULT CIDataObject::EnumDAdvise(IEnumSTATDATA**) { return OLE_E_ADVISENOTSUPPORTED; }
 
-void CIDataObject::CopyMedium(STGMEDIUM *to, const STGMEDIUM *from, const FORMATETC *format) {
+void CIDataObject::CopyMedium(STGMEDIUM* to, const STGMEDIUM* from, const FORMATETC* format) {
   *to = STGMEDIUM();
   switch (from->tymed) {
     case TYMED_HGLOBAL:
@@ -119,7 +119,7 @@ void CIDataObject::CopyMedium(STGMEDIUM *to, const STGMEDIUM *from, const FORMAT
   if (to->pUnkForRelease != nullptr) to->pUnkForRelease->AddRef();
 }
 
-CEnumFormatEtc::CEnumFormatEtc(const std::vector<FORMATETC> &formats) : formats_(formats) {}
+CEnumFormatEtc::CEnumFormatEtc(const std::vector<FORMATETC>& formats) : formats_(formats) {}
 
 ULONG CEnumFormatEtc::AddRef() { return static_cast<ULONG>(++references_); }
 
@@ -129,7 +129,7 @@ ULONG CEnumFormatEtc::Release() {
   return static_cast<ULONG>(left < 0 ? 0 : left);
 }
 
-HRESULT CEnumFormatEtc::Next(ULONG count, FORMATETC *formats, ULONG *fetched) {
+HRESULT CEnumFormatEtc::Next(ULONG count, FORMATETC* formats, ULONG* fetched) {
   if (formats == nullptr) return E_INVALIDARG;
   ULONG given = 0;
   while (given < count && cursor_ < formats_.size()) formats[given++] = formats_[cursor_++];
@@ -151,9 +151,9 @@ HRESULT CEnumFormatEtc::Reset() {
   return S_OK;
 }
 
-HRESULT CEnumFormatEtc::Clone(IEnumFORMATETC **copy) {
+HRESULT CEnumFormatEtc::Clone(IEnumFORMATETC** copy) {
   if (copy == nullptr) return E_INVALIDARG;
-  auto *clone = new CEnumFormatEtc(formats_);
+  auto* clone = new CEnumFormatEtc(formats_);
   clone->cursor_ = cursor_;
   *copy = clone;
   return S_OK;

@@ -23,13 +23,12 @@ HRESULT CIDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keys) {
 
 HRESULT CIDropSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
-HRESULT CDragSourceHelper::InitializeFromBitmap(HBITMAP bitmap, POINT &point, RECT &, IDataObject *,
-                                                COLORREF colourKey) {
+HRESULT CDragSourceHelper::InitializeFromBitmap(HBITMAP bitmap, POINT& point, RECT&, IDataObject*, COLORREF colourKey) {
   if (bitmap == nullptr) return E_INVALIDARG;
   SetDragImage(bitmap, point, colourKey);
   return S_OK;
 }
 
-HRESULT CDragSourceHelper::InitializeFromWindow(HWND, POINT &, IDataObject *) { return E_NOTIMPL; }
+HRESULT CDragSourceHelper::InitializeFromWindow(HWND, POINT&, IDataObject*) { return E_NOTIMPL; }
 
 }  // namespace Zelvo

@@ -10,8 +10,8 @@ namespace Zelvo {
 class CIDropSource : public IDropSource {
  public:
   CIDropSource() = default;
-  CIDropSource(const CIDropSource &) = delete;
-  CIDropSource &operator=(const CIDropSource &) = delete;
+  CIDropSource(const CIDropSource&) = delete;
+  CIDropSource& operator=(const CIDropSource&) = delete;
 
   ULONG AddRef() override;
   ULONG Release() override;
@@ -33,9 +33,9 @@ class CDragSourceHelper {
   // The drag image for the next drag: `bitmap` with `point` (in the bitmap)
   // under the pointer; pixels of `colourKey` are left out. `rect` and `data`
   // are accepted for the shape's sake.
-  HRESULT InitializeFromBitmap(HBITMAP bitmap, POINT &point, RECT &rect, IDataObject *data, COLORREF colourKey);
+  HRESULT InitializeFromBitmap(HBITMAP bitmap, POINT& point, RECT& rect, IDataObject* data, COLORREF colourKey);
   // No window can paint its own drag image here: E_NOTIMPL.
-  HRESULT InitializeFromWindow(HWND window, POINT &point, IDataObject *data);
+  HRESULT InitializeFromWindow(HWND window, POINT& point, IDataObject* data);
 };
 
 }  // namespace Zelvo

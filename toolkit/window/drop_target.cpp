@@ -16,7 +16,7 @@ ULONG CIDropTarget::Release() {
   return static_cast<ULONG>(left < 0 ? 0 : left);
 }
 
-bool CIDropTarget::QueryDrop(DWORD keys, DWORD *effect) {
+bool CIDropTarget::QueryDrop(DWORD keys, DWORD* effect) {
   if (effect == nullptr) return false;
   const DWORD allowed = *effect;
   if (!allowDrop_) {
@@ -46,17 +46,17 @@ bool CIDropTarget::QueryDrop(DWORD keys, DWORD *effect) {
   return *effect != DROPEFFECT_NONE;
 }
 
-void CIDropTarget::AddSuportedFormat(FORMATETC &format) {
+void CIDropTarget::AddSuportedFormat(FORMATETC& format) {
   // The current format points into the list: it is only filled before any drag.
   formats_.push_back(format);
   currentFormat_ = nullptr;
 }
 
-HRESULT CIDropTarget::DragEnter(IDataObject *data, DWORD keys, POINTL, DWORD *effect) {
+HRESULT CIDropTarget::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
   if (data == nullptr) return E_INVALIDARG;
   currentFormat_ = nullptr;
   allowDrop_ = FALSE;
-  for (FORMATETC &format : formats_) {
+  for (FORMATETC& format : formats_) {
     if (data->QueryGetData(&format) == S_OK) {
       currentFormat_ = &format;
       allowDrop_ = TRUE;
@@ -67,7 +67,7 @@ HRESULT CIDropTarget::DragEnter(IDataObject *data, DWORD keys, POINTL, DWORD *ef
   return S_OK;
 }
 
-HRESULT CIDropTarget::DragOver(DWORD keys, POINTL, DWORD *effect) {
+HRESULT CIDropTarget::DragOver(DWORD keys, POINTL, DWORD* effect) {
   QueryDrop(keys, effect);
   return S_OK;
 }
@@ -78,7 +78,7 @@ HRESULT CIDropTarget::DragLeave() {
   return S_OK;
 }
 
-HRESULT CIDropTarget::Drop(IDataObject *data, DWORD keys, POINTL, DWORD *effect) {
+HRESULT CIDropTarget::Drop(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
   if (data == nullptr) return E_INVALIDARG;
   // Kept alive for the drop: OnDrop may close the window that owns this target.
   AddRef();
@@ -95,6 +95,6 @@ HRESULT CIDropTarget::Drop(IDataObject *data, DWORD keys, POINTL, DWORD *effect)
   return S_OK;
 }
 
-bool CIDropTarget::OnDrop(FORMATETC *, STGMEDIUM &, DWORD *) { return true; }
+bool CIDropTarget::OnDrop(FORMATETC*, STGMEDIUM&, DWORD*) { return true; }
 
 }  // namespace Zelvo

@@ -12,30 +12,30 @@ namespace Zelvo {
 class CIDropTarget : public IDropTarget {
  public:
   explicit CIDropTarget(HWND target);
-  CIDropTarget(const CIDropTarget &) = delete;
-  CIDropTarget &operator=(const CIDropTarget &) = delete;
+  CIDropTarget(const CIDropTarget&) = delete;
+  CIDropTarget& operator=(const CIDropTarget&) = delete;
 
   ULONG AddRef() override;
   // At 0 the object deletes itself.
   ULONG Release() override;
 
-  HRESULT DragEnter(IDataObject *data, DWORD keys, POINTL point, DWORD *effect) override;
-  HRESULT DragOver(DWORD keys, POINTL point, DWORD *effect) override;
+  HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
+  HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT DragLeave() override;
-  HRESULT Drop(IDataObject *data, DWORD keys, POINTL point, DWORD *effect) override;
+  HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
 
   // The effect rule: chooses *effect from `keys` (MK_CONTROL, MK_SHIFT) among
   // the effects *effect allows; false (and DROPEFFECT_NONE) when nothing can be
   // dropped.
-  bool QueryDrop(DWORD keys, DWORD *effect);
-  void AddSuportedFormat(FORMATETC &format);
+  bool QueryDrop(DWORD keys, DWORD* effect);
+  void AddSuportedFormat(FORMATETC& format);
   void SetTargetWnd(HWND target) { targetWindow_ = target; }
   HWND GetTargetWnd() const { return targetWindow_; }
   BOOL IsDropAllowed() const { return allowDrop_; }
-  const FORMATETC *GetCurrentFormat() const { return currentFormat_; }
+  const FORMATETC* GetCurrentFormat() const { return currentFormat_; }
 
   // What the drop does; true tells the target to release the medium.
-  virtual bool OnDrop(FORMATETC *format, STGMEDIUM &medium, DWORD *effect);
+  virtual bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect);
 
  protected:
   ~CIDropTarget() override;
@@ -46,7 +46,7 @@ class CIDropTarget : public IDropTarget {
   // No shell drag-image helper exists here: a drag shows its image from the
   // source side.
   std::vector<FORMATETC> formats_;
-  FORMATETC *currentFormat_ = nullptr;
+  FORMATETC* currentFormat_ = nullptr;
   HWND targetWindow_;
 };
 

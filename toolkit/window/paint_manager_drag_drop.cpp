@@ -30,14 +30,14 @@ constexpr long long kMaxDroppedFileBytes = 64ll * 1024 * 1024;
 // link when it goes.
 class WindowDropTarget : public CIDropTarget {
  public:
-  WindowDropTarget(HWND window, PaintManager *manager) : CIDropTarget(window), manager_(manager) {}
+  WindowDropTarget(HWND window, PaintManager* manager) : CIDropTarget(window), manager_(manager) {}
   void Detach() { manager_ = nullptr; }
-  bool OnDrop(FORMATETC *format, STGMEDIUM &medium, DWORD *effect) override {
+  bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect) override {
     return manager_ != nullptr ? manager_->OnDrop(format, medium, effect) : true;
   }
 
  private:
-  PaintManager *manager_;
+  PaintManager* manager_;
 };
 
 }  // namespace
@@ -45,7 +45,7 @@ class WindowDropTarget : public CIDropTarget {
 BOOL PaintManager::InitDragDrop() {
   if (dropTarget_ != nullptr) return TRUE;
   if (!IsLiveWindow()) return FALSE;
-  auto *target = new WindowDropTarget(window_, this);
+  auto* target = new WindowDropTarget(window_, this);
   target->AddRef();
   if (RegisterDragDrop(window_, target) != S_OK) {
     target->Release();
@@ -59,7 +59,7 @@ BOOL PaintManager::InitDragDrop() {
     DWORD medium;
   } kFormats[] = {
       {CF_BITMAP, TYMED_GDI}, {CF_DIB, TYMED_HGLOBAL}, {CF_HDROP, TYMED_HGLOBAL}, {CF_ENHMETAFILE, TYMED_ENHMF}};
-  for (const auto &entry : kFormats) {
+  for (const auto& entry : kFormats) {
     FORMATETC format;
     format.cfFormat = entry.format;
     format.tymed = entry.medium;
@@ -70,13 +70,13 @@ BOOL PaintManager::InitDragDrop() {
 
 void PaintManager::EndDragDrop() {
   if (dropTarget_ == nullptr) return;
-  static_cast<WindowDropTarget *>(dropTarget_)->Detach();
+  static_cast<WindowDropTarget*>(dropTarget_)->Detach();
   RevokeDragDrop(window_);
   dropTarget_->Release();
   dropTarget_ = nullptr;
 }
 
-bool PaintManager::OnDrop(FORMATETC *format, STGMEDIUM &medium, DWORD *) {
+bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*) {
   // The release of the press that began the drag never reached the window: a
   // pressed control sees it now, at the pointer's place in the window.
   if (IsLiveWindow()) {
@@ -93,7 +93,7 @@ bool PaintManager::OnDrop(FORMATETC *format, STGMEDIUM &medium, DWORD *) {
   switch (format->cfFormat) {
     case CF_DIB: {
       if (medium.tymed != TYMED_HGLOBAL) return true;
-      const void *dib = GlobalLock(medium.hGlobal);
+      const void* dib = GlobalLock(medium.hGlobal);
       HBITMAP bitmap = CreateBitmapFromPackedDib(dib, GlobalSize(medium.hGlobal));
       GlobalUnlock(medium.hGlobal);
       if (bitmap != nullptr) giveImage(bitmap);
@@ -124,18 +124,18 @@ bool PaintManager::OnDrop(FORMATETC *format, STGMEDIUM &medium, DWORD *) {
   }
 }
 
-HBITMAP PaintManager::GetDropBitmap(MControl *control, const CRect &rect, DWORD colour) {
+HBITMAP PaintManager::GetDropBitmap(MControl* control, const CRect& rect, DWORD colour) {
   if (control == nullptr) return nullptr;
   const CRect place = control->GetRect();
   CRect part = rect;
   part.OffsetRect(place.left, place.top);
   HBITMAP bitmap = GenerateBitmap(control, part, colour);
-  if (platform::Bitmap *pixels = platform::GetBitmapPixels(bitmap)) {
+  if (platform::Bitmap* pixels = platform::GetBitmapPixels(bitmap)) {
     // GDI writes leave alpha 0 under their colour, as a window's paint repairs:
     // such pixels are opaque in the picture others get.
     pixels->Flush();
     for (int y = 0; y < pixels->height(); ++y) {
-      std::uint32_t *row = pixels->row(y);
+      std::uint32_t* row = pixels->row(y);
       for (int x = 0; x < pixels->width(); ++x) {
         if ((row[x] >> 24) == 0 && row[x] != 0) row[x] |= 0xFF000000u;
       }
@@ -151,10 +151,10 @@ bool PaintManager::DragControlOut(CPoint point) {
   dragLastY_ = point.y;
   if (std::abs(dx) >= 3 && std::abs(dy) >= 3) return false;
   if (dropBitmap_ == nullptr) return false;
-  MControl *pressedControl = hoverControl_;
+  MControl* pressedControl = hoverControl_;
 
-  auto *source = new CIDropSource;
-  auto *data = new CIDataObject(source);
+  auto* source = new CIDropSource;
+  auto* data = new CIDataObject(source);
   FORMATETC bitmapFormat;
   bitmapFormat.cfFormat = CF_BITMAP;
   bitmapFormat.tymed = TYMED_GDI;
