@@ -235,6 +235,15 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD*
   DragLoop loop(data, source, allowed);
   HRESULT result = DRAGDROP_S_CANCEL;
   bool escape = false;
+  {
+    // The targets hear of the drag at once, where the pointer is now.
+    POINT start{};
+    GetCursorPos(&start);
+    DWORD keys = ModifierKeys();
+    if (GetKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0) keys |= MK_RBUTTON;
+    loop.Track(start, keys);
+  }
   for (;;) {
     MSG msg{};
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);

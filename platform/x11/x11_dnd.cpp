@@ -531,7 +531,13 @@ void X11Dnd::OnPosition(const XClientMessageEvent& event) {
   const DWORD keys = PointerKeys(x_);
   DWORD effect = allowed;
   const POINTL point{in_->point.x, in_->point.y};
-  if (!in_->entered) {
+  RECT area{};
+  const bool inside = GetWindowRect(in_->hwnd, &area) && point.x >= area.left && point.x < area.right &&
+                      point.y >= area.top && point.y < area.bottom;
+  if (!inside) {
+    // A position that is not over the window is not a place to drop.
+    effect = DROPEFFECT_NONE;
+  } else if (!in_->entered) {
     in_->target = GetRegisteredDropTarget(in_->hwnd);
     in_->entered = true;
     if (in_->target == nullptr || FAILED(in_->target->DragEnter(in_->data, keys, point, &effect))) {

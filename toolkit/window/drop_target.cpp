@@ -52,8 +52,9 @@ void CIDropTarget::AddSuportedFormat(FORMATETC& format) {
   currentFormat_ = nullptr;
 }
 
-HRESULT CIDropTarget::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
+HRESULT CIDropTarget::DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) {
   if (data == nullptr) return E_INVALIDARG;
+  lastPoint_ = POINT{point.x, point.y};
   currentFormat_ = nullptr;
   allowDrop_ = FALSE;
   for (FORMATETC& format : formats_) {
@@ -67,7 +68,8 @@ HRESULT CIDropTarget::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* ef
   return S_OK;
 }
 
-HRESULT CIDropTarget::DragOver(DWORD keys, POINTL, DWORD* effect) {
+HRESULT CIDropTarget::DragOver(DWORD keys, POINTL point, DWORD* effect) {
+  lastPoint_ = POINT{point.x, point.y};
   QueryDrop(keys, effect);
   return S_OK;
 }
@@ -78,8 +80,9 @@ HRESULT CIDropTarget::DragLeave() {
   return S_OK;
 }
 
-HRESULT CIDropTarget::Drop(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
+HRESULT CIDropTarget::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) {
   if (data == nullptr) return E_INVALIDARG;
+  lastPoint_ = POINT{point.x, point.y};
   // Kept alive for the drop: OnDrop may close the window that owns this target.
   AddRef();
   if (QueryDrop(keys, effect) && allowDrop_ && currentFormat_ != nullptr) {

@@ -33,6 +33,8 @@ class CIDropTarget : public IDropTarget {
   HWND GetTargetWnd() const { return targetWindow_; }
   BOOL IsDropAllowed() const { return allowDrop_; }
   const FORMATETC* GetCurrentFormat() const { return currentFormat_; }
+  // Where the pointer was at the last enter, move or drop (screen coordinates).
+  POINT GetLastPoint() const { return lastPoint_; }
 
   // What the drop does; true tells the target to release the medium.
   virtual bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect);
@@ -48,6 +50,7 @@ class CIDropTarget : public IDropTarget {
   std::vector<FORMATETC> formats_;
   FORMATETC* currentFormat_ = nullptr;
   HWND targetWindow_;
+  POINT lastPoint_{};
 };
 
 }  // namespace Zelvo

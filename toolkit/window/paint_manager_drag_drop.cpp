@@ -77,11 +77,15 @@ void PaintManager::EndDragDrop() {
 }
 
 bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*) {
-  // The release of the press that began the drag never reached the window: a
-  // pressed control sees it now, at the pointer's place in the window.
+  // The release of the press that began the drag never reached the window: a pressed control
+  // sees it now, at the drop's place in the window.
   if (IsLiveWindow()) {
     POINT cursor{};
-    GetCursorPos(&cursor);
+    if (dropTarget_ != nullptr) {
+      cursor = dropTarget_->GetLastPoint();
+    } else {
+      GetCursorPos(&cursor);
+    }
     ScreenToClient(window_, &cursor);
     SendMessageW(WM_LBUTTONUP, 0, MAKELPARAM(cursor.x, cursor.y));
   }
