@@ -416,13 +416,16 @@ std::optional<std::vector<std::uint8_t>> X11Dnd::Fetch(Window requestor, ::Atom 
     }
     return bytes;
   }
-  // Incremental: deleting the property asks for each next piece; an empty piece ends it.
-  XDeleteProperty(d, requestor, property);
-  XFlush(d);
+  // Incremental: deleting the property asks for each next piece; an empty piece ends it. The
+  // notice of the announcement itself came before the selection's answer: it is no piece.
   auto isPiece = [&](const XEvent& e) {
     return e.type == PropertyNotify && e.xproperty.window == requestor && e.xproperty.atom == property &&
            e.xproperty.state == PropertyNewValue;
   };
+  while (WaitFor(isPiece, &event, 0)) {
+  }
+  XDeleteProperty(d, requestor, property);
+  XFlush(d);
   for (;;) {
     if (!WaitFor(isPiece, &event, kStallMs)) {
       ReportSystemFailure("x11 dnd: an incremental transfer stalled");

@@ -315,16 +315,21 @@ TEST_F(X11Dnd, MalformedMessagesAndBadOffersAreRefused) {
       {{"urilist", "http://example.org/a\r\n#comment\r\nfile://elsewhere/b\r\nfile:///bad%zz\r\nfile:///nul%00\r\n"},
        "finished accepted=0"},
   };
+  bool flooded = false;
   for (const Offer& offer : offers) {
     auto peer = DropFromPeer(window, 200, 150, offer.args);
     EXPECT_TRUE(peer->Said(offer.finished)) << offer.args[0];
     for (const std::string& line : peer->Lines()) {
-      // The flood must stop at the limit (64 pieces of 1 MiB), long before its own end.
+      // The flood is taken up to the limit (64 pieces of 1 MiB) and stopped there, long before
+      // its own end (200): a few pieces are in flight when it is refused.
       if (line.rfind("pieces ", 0) == 0) {
-        EXPECT_LE(std::stoi(line.substr(7)), 65) << line;
+        EXPECT_LE(std::stoi(line.substr(7)), 68) << line;
+        EXPECT_GE(std::stoi(line.substr(7)), 64) << line;
+        flooded = true;
       }
     }
   }
+  EXPECT_TRUE(flooded) << "the flood reached the window";
   EXPECT_TRUE(dialog.Pictures().empty());
   EXPECT_TRUE(dialog.Files().empty());
 
