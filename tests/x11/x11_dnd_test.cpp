@@ -239,7 +239,9 @@ TEST_F(X11Dnd, FilesAndPicturesDroppedByAnotherProgramArrive) {
   const Window window = Show(dialog, "dnd target");
   ASSERT_NE(window, static_cast<Window>(None));
   const std::string picture = folder_ + "/a picture.png", notes = folder_ + "/notes.txt";
-  ASSERT_TRUE(WritePng(picture, 3, 2, 0xFF20C040u));
+  ASSERT_TRUE(WritePng(picture, 300, 2, 0xFF20C040u));
+  std::ifstream pictureFile(picture, std::ios::binary | std::ios::ate);
+  ASSERT_GT(pictureFile.tellg(), 48) << "the incremental transfer below takes several 16-byte pieces";
   std::ofstream(notes) << "notes";
 
   auto files = DropFromPeer(window, 250, 180, {"files", picture, notes});
@@ -255,13 +257,18 @@ TEST_F(X11Dnd, FilesAndPicturesDroppedByAnotherProgramArrive) {
 
   auto png = DropFromPeer(window, 200, 150, {"png", picture});
   EXPECT_TRUE(png->Said("finished accepted=1"));
-  // The first file of the list was a picture, then the PNG itself: two pictures.
+  // The same PNG in pieces of an incremental transfer.
+  auto pieces = DropFromPeer(window, 200, 150, {"incr-png", picture});
+  EXPECT_TRUE(pieces->Said("finished accepted=1"));
+  // The first file of the list was a picture, then the PNG itself twice: three pictures.
   const auto pictures = dialog.Pictures();
-  ASSERT_EQ(pictures.size(), 2u);
+  ASSERT_EQ(pictures.size(), 3u);
   for (const auto& p : pictures) {
-    EXPECT_EQ(p.width, 3);
+    EXPECT_EQ(p.width, 300);
     EXPECT_EQ(p.height, 2);
-    for (std::uint32_t pixel : p.pixels) EXPECT_EQ(pixel, 0xFF20C040u);
+    size_t wrong = 0;
+    for (std::uint32_t pixel : p.pixels) wrong += pixel != 0xFF20C040u;
+    EXPECT_EQ(wrong, 0u);
   }
 }
 

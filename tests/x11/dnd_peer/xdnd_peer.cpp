@@ -7,7 +7,7 @@
 //   xdnd_peer source WINDOW X Y MODE [ARG...]
 //       Drags to WINDOW (an XdndAware window) at root point (X, Y) by sending the messages
 //       directly. Modes: files PATH... (text/uri-list), urilist TEXT (raw list), png FILE
-//       (image/png with the file's bytes), incr-huge (an INCR transfer announcing 1 GiB),
+//       (image/png with the file's bytes), incr-png FILE (the same in INCR pieces), incr-huge (an INCR transfer announcing 1 GiB),
 //       incr-flood (INCR announcing 1000 bytes, then 1 MiB pieces without end), stall (never
 //       answers the data request). Prints "status accept=A" and "finished accepted=A" and
 //       exits 0; 3 when the target never finished.
@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +154,7 @@ int RunTarget(int x, int y, const char* outFile) {
 struct Offer {
   Atom type = None;
   std::vector<unsigned char> bytes;
-  enum class Kind { Plain, IncrHuge, IncrFlood, Stall } kind = Kind::Plain;
+  enum class Kind { Plain, IncrPieces, IncrHuge, IncrFlood, Stall } kind = Kind::Plain;
 };
 
 // Answers one data request of the target; false when the flood or the transfer ended badly.
@@ -172,7 +173,9 @@ void Answer(const XSelectionRequestEvent& request, const Offer& offer) {
       XChangeProperty(d, request.requestor, request.property, offer.type, 8, PropModeReplace, offer.bytes.data(),
                       static_cast<int>(offer.bytes.size()));
     } else {
-      long announced = offer.kind == Offer::Kind::IncrHuge ? 1024L * 1024 * 1024 : 1000;
+      long announced = offer.kind == Offer::Kind::IncrHuge     ? 1024L * 1024 * 1024
+                       : offer.kind == Offer::Kind::IncrPieces ? static_cast<long>(offer.bytes.size())
+                                                               : 1000;
       XSelectInput(d, request.requestor, PropertyChangeMask);
       XChangeProperty(d, request.requestor, request.property, A("INCR"), 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(&announced), 1);
@@ -180,7 +183,26 @@ void Answer(const XSelectionRequestEvent& request, const Offer& offer) {
   }
   XSendEvent(d, request.requestor, False, NoEventMask, &reply);
   XFlush(d);
-  if (offer.kind != Offer::Kind::IncrFlood || reply.xselection.property == None) return;
+  if (reply.xselection.property == None) return;
+  if (offer.kind == Offer::Kind::IncrPieces) {
+    // The bytes in pieces of 16, each when the last was taken, then an empty piece.
+    std::size_t at = 0;
+    XEvent e;
+    while (NextEvent(&e, 5000)) {
+      if (e.type != PropertyNotify || e.xproperty.window != request.requestor ||
+          e.xproperty.atom != request.property || e.xproperty.state != PropertyDelete) {
+        continue;
+      }
+      const std::size_t n = std::min<std::size_t>(16, offer.bytes.size() - at);
+      XChangeProperty(d, request.requestor, request.property, offer.type, 8, PropModeReplace,
+                      offer.bytes.data() + at, static_cast<int>(n));
+      XFlush(d);
+      at += n;
+      if (n == 0) break;
+    }
+    return;
+  }
+  if (offer.kind != Offer::Kind::IncrFlood) return;
   // Pieces of 1 MiB for as long as the target takes them (it should stop at its limit).
   std::vector<unsigned char> piece(1024 * 1024, 0x5A);
   int sent = 0;
@@ -351,6 +373,10 @@ int main(int argc, char** argv) {
   } else if (kind == "png" && argc == 7) {
     std::ifstream in(argv[6], std::ios::binary);
     offer.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else if (kind == "incr-png" && argc == 7) {
+    std::ifstream in(argv[6], std::ios::binary);
+    offer.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    offer.kind = Offer::Kind::IncrPieces;
   } else if (kind == "incr-huge") {
     offer.kind = Offer::Kind::IncrHuge;
   } else if (kind == "incr-flood") {
