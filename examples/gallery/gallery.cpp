@@ -5,6 +5,7 @@
 #include <string>
 
 #include "examples/gallery/gallery_layout.h"
+#include "examples/gallery/gallery_parts.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/ccheck_button.h"
 #include "toolkit/controls/ccolor_button.h"
@@ -140,6 +141,8 @@ class GalleryDialog : public Zelvo::MDialog {
     status_ = Text(kStatus, RectOf(kStatusBox), L"Nothing clicked yet");
     status_->EnableTextBack(TRUE, Gdiplus::Color(0xFF0E151F));
     status_->SetAlignment(0, 4);  // vertically centred
+
+    AddDragDropDemo(*this, CRect(300, 150, 496, 204));
   }
 
   LRESULT OnMessage(UINT controlId, UINT event, WPARAM wParam, LPARAM lParam) override {

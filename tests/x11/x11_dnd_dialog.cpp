@@ -16,8 +16,8 @@ constexpr UINT kSetImage = 0x0172;
 class DraggablePicture : public Zelvo::MControl {
  public:
   DraggablePicture(Zelvo::MObject* owner, std::atomic<bool>* pressed)
-      : MControl(owner, 1, CRect(DndDialog::kLeft, DndDialog::kTop, DndDialog::kRight, DndDialog::kBottom), TRUE,
-                 TRUE, TRUE),
+      : MControl(owner, 1, CRect(DndDialog::kLeft, DndDialog::kTop, DndDialog::kRight, DndDialog::kBottom), TRUE, TRUE,
+                 TRUE),
         pressed_(pressed) {
     SetDragDrop(TRUE);
   }

@@ -3,8 +3,6 @@
 // pixels; file lists and pictures dropped by the peer arrive in the Zelvo window; malformed
 // messages and oversized, stalled or broken offers from the peer are refused and the window
 // goes on working.
-#include "x11_test_support.h"  // first: GoogleTest before Xlib
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +25,7 @@
 #include "platform/core/window_api.h"
 #include "x11_click_dialog.h"
 #include "x11_dnd_dialog.h"
+#include "x11_test_support.h"  // first: GoogleTest before Xlib
 
 extern char** environ;
 
@@ -306,8 +305,8 @@ TEST_F(X11Dnd, MalformedMessagesAndBadOffersAreRefused) {
   {
     // A valid PNG signature and header chunk declaring 100000 x 100000 pixels.
     std::ofstream out(bomb, std::ios::binary);
-    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                    0,    1,   0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char header[] = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                    1,    0x86, 0xA0, 0,   1,    0x86, 0xA0, 8,    6, 0, 0, 0,  0,   0,   0,   0};
     out.write(reinterpret_cast<const char*>(header), sizeof header);
   }
   struct Offer {

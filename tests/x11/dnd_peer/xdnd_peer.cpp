@@ -7,10 +7,10 @@
 //   xdnd_peer source WINDOW X Y MODE [ARG...]
 //       Drags to WINDOW (an XdndAware window) at root point (X, Y) by sending the messages
 //       directly. Modes: files PATH... (text/uri-list), urilist TEXT (raw list), png FILE
-//       (image/png with the file's bytes), incr-png FILE (the same in INCR pieces), incr-huge (an INCR transfer announcing 1 GiB),
-//       incr-flood (INCR announcing 1000 bytes, then 1 MiB pieces without end), stall (never
-//       answers the data request). Prints "status accept=A" and "finished accepted=A" and
-//       exits 0; 3 when the target never finished.
+//       (image/png with the file's bytes), incr-png FILE (the same in INCR pieces), incr-huge (an INCR transfer
+//       announcing 1 GiB), incr-flood (INCR announcing 1000 bytes, then 1 MiB pieces without end), stall (never answers
+//       the data request). Prints "status accept=A" and "finished accepted=A" and exits 0; 3 when the target never
+//       finished.
 //   xdnd_peer malformed WINDOW X Y
 //       Sends malformed and out-of-order messages and prints one line per case with what came
 //       back ("<case> status accept=A", "<case> finished accepted=A" or "<case> silent").
@@ -36,9 +36,9 @@ Display* d = nullptr;
 Atom A(const char* name) { return XInternAtom(d, name, False); }
 
 long NowMs() {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 // Waits up to `ms` for any event; false on timeout.
@@ -132,15 +132,15 @@ int RunTarget(int x, int y, const char* outFile) {
         int format;
         unsigned long count, after;
         unsigned char* data = nullptr;
-        XGetWindowProperty(d, w, A("PEER_DATA"), 0, 16 * 1024 * 1024, True, AnyPropertyType, &actual, &format,
-                           &count, &after, &data);
+        XGetWindowProperty(d, w, A("PEER_DATA"), 0, 16 * 1024 * 1024, True, AnyPropertyType, &actual, &format, &count,
+                           &after, &data);
         if (data != nullptr) {
           bytes.assign(data, data + count);
           XFree(data);
         }
       }
-      std::ofstream(outFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+      std::ofstream(outFile, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
       Send(source, A("XdndFinished"), static_cast<long>(w), bytes.empty() ? 0 : 1,
            bytes.empty() ? None : static_cast<long>(A("XdndActionCopy")), 0, 0);
       Say("finished");
@@ -189,13 +189,13 @@ void Answer(const XSelectionRequestEvent& request, const Offer& offer) {
     std::size_t at = 0;
     XEvent e;
     while (NextEvent(&e, 5000)) {
-      if (e.type != PropertyNotify || e.xproperty.window != request.requestor ||
-          e.xproperty.atom != request.property || e.xproperty.state != PropertyDelete) {
+      if (e.type != PropertyNotify || e.xproperty.window != request.requestor || e.xproperty.atom != request.property ||
+          e.xproperty.state != PropertyDelete) {
         continue;
       }
       const std::size_t n = std::min<std::size_t>(16, offer.bytes.size() - at);
-      XChangeProperty(d, request.requestor, request.property, offer.type, 8, PropModeReplace,
-                      offer.bytes.data() + at, static_cast<int>(n));
+      XChangeProperty(d, request.requestor, request.property, offer.type, 8, PropModeReplace, offer.bytes.data() + at,
+                      static_cast<int>(n));
       XFlush(d);
       at += n;
       if (n == 0) break;
@@ -212,8 +212,8 @@ void Answer(const XSelectionRequestEvent& request, const Offer& offer) {
       XPutBackEvent(d, &e);
       break;
     }
-    if (e.type == PropertyNotify && e.xproperty.window == request.requestor &&
-        e.xproperty.atom == request.property && e.xproperty.state == PropertyDelete) {
+    if (e.type == PropertyNotify && e.xproperty.window == request.requestor && e.xproperty.atom == request.property &&
+        e.xproperty.state == PropertyDelete) {
       XChangeProperty(d, request.requestor, request.property, offer.type, 8, PropModeReplace, piece.data(),
                       static_cast<int>(piece.size()));
       XFlush(d);
@@ -352,8 +352,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   if (mode == "target" && argc == 5) return RunTarget(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   if (mode == "malformed" && argc == 5) {
-    return RunMalformed(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
-                        std::atoi(argv[4]));
+    return RunMalformed(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (mode != "source" || argc < 6) return 64;
   const Window target = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
