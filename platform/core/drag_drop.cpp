@@ -111,6 +111,22 @@ void InstallDragDropBackend(DragDropBackend* backend) {
   DndState().backend = backend;
 }
 
+void RemoveDragDropBackend(DragDropBackend* backend) {
+  std::lock_guard<std::mutex> guard(DndState().lock);
+  if (DndState().backend == backend) DndState().backend = nullptr;
+}
+
+void RunPendingDragDrop(HWND hwnd) {
+  DragDropBackend* backend;
+  {
+    std::lock_guard<std::mutex> guard(DndState().lock);
+    backend = DndState().backend;
+  }
+  if (backend != nullptr) backend->RunPending(hwnd);
+}
+
+std::recursive_mutex& BackendCallLock() { return Core().backendLock; }
+
 }  // namespace platform
 
 namespace {
@@ -140,14 +156,17 @@ class DragLoop {
       if (FAILED(target_->DragOver(keys, POINTL{point.x, point.y}, &effect_))) effect_ = DROPEFFECT_NONE;
     }
     if (target != nullptr) target->Release();
-    if (target_ == nullptr) {
-      // Outside every window of ours: another program's window may take it.
+    {
+      // Outside every window of ours another program's window may take it.
       BackendCall backend;
-      foreign_ = backend && under == nullptr;
-      effect_ = foreign_ ? backend->DragOverForeign(point, keys, allowed_) : DROPEFFECT_NONE;
-    } else if (foreign_) {
-      foreign_ = false;
-      if (BackendCall backend; backend) backend->DragLeftForeign();
+      const bool wasForeign = foreign_;
+      foreign_ = backend && target_ == nullptr && under == nullptr;
+      if (wasForeign && !foreign_ && backend) backend->DragLeftForeign();
+      if (foreign_) {
+        effect_ = backend->DragOverForeign(point, keys, allowed_);
+      } else if (target_ == nullptr) {
+        effect_ = DROPEFFECT_NONE;
+      }
     }
     effect_ &= allowed_;
     if (BackendCall backend; backend) backend->MoveDragImage(point);

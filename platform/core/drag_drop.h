@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,10 @@ HDROP CreateDropFiles(const std::vector<std::wstring>& files, POINT point);
 UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size);
 BOOL DragQueryPoint(HDROP drop, POINT* point);
 
+// Posted to a window by a backend that has work of another program's drag for it; the default
+// window procedure runs that work on the window's thread, outside every platform lock.
+constexpr UINT WM_PLATFORM_DRAGDROP = 0x03F0;
+
 namespace platform {
 
 // What a backend adds for drags that leave the process and drops from other
@@ -224,7 +229,15 @@ class DragDropBackend {
   virtual void DragEnded() = 0;
   // The drag image follows the pointer.
   virtual void MoveDragImage(POINT screenPoint) = 0;
+  // Runs the work WM_PLATFORM_DRAGDROP announced for `hwnd`. Called WITHOUT the backend's lock,
+  // on the window's thread: the drop targets it calls may do anything a window procedure does.
+  virtual void RunPending(HWND hwnd) = 0;
 };
+
+// The default window procedure's handling of WM_PLATFORM_DRAGDROP.
+void RunPendingDragDrop(HWND hwnd);
+// The lock that serialises backend calls, for a backend's work that runs outside a call.
+std::recursive_mutex& BackendCallLock();
 
 // The drag image of the running drag: premultiplied pixels and the hot spot.
 struct DragImage {
@@ -234,6 +247,8 @@ struct DragImage {
 
 // Installed by a backend that can talk to other programs; null removes it.
 void InstallDragDropBackend(DragDropBackend* backend);
+// Removes `backend` if it is the one installed (a backend being replaced leaves its successor).
+void RemoveDragDropBackend(DragDropBackend* backend);
 
 class Bitmap;
 // A CF_DIB block of `pixels` (as CreatePackedDib); null when it cannot be made.

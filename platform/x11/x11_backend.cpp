@@ -53,7 +53,7 @@ X11Backend::X11Backend(std::unique_ptr<X11Display> display) : x_(std::move(displ
 }
 
 X11Backend::~X11Backend() {
-  InstallDragDropBackend(nullptr);
+  RemoveDragDropBackend(dnd_.get());
   dnd_.reset();
   // After a loss Xlib may not be called again (see x11_display.h): its objects are kept.
   if (!Usable()) {

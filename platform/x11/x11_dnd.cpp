@@ -287,6 +287,13 @@ struct X11Dnd::Outgoing {
 
 X11Dnd::X11Dnd(X11Display& x, EventSink others, WindowLookup lookup)
     : x_(x), others_(std::move(others)), lookup_(std::move(lookup)) {
+  // Every atom the protocol uses, interned once: looking one up later needs no round trip.
+  for (const char* name : {"XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
+                           "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "XdndActionMove",
+                           "XdndActionLink", "INCR", "TARGETS", "ZELVO_XDND_DATA", kUriList}) {
+    atoms_[name] = x_.InternAtom(name, false);
+  }
+  for (const char* name : kImageTypes) atoms_[name] = x_.InternAtom(name, false);
   XSetWindowAttributes attributes{};
   selectionWindow_ =
       XCreateWindow(x_.display(), x_.root(), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
@@ -305,6 +312,8 @@ void X11Dnd::AnnounceWindow(Window xid) {
 }
 
 void X11Dnd::SendClient(Window to, ::Atom type, long l0, long l1, long l2, long l3, long l4) {
+  std::lock_guard<std::recursive_mutex> guard(BackendCallLock());
+  if (x_.lost()) return;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = to;
@@ -343,6 +352,9 @@ bool X11Dnd::WaitFor(const std::function<bool(const XEvent&)>& match, XEvent* ou
 // ---------------------------------------------------------------- fetching (target side)
 
 std::optional<std::vector<std::uint8_t>> X11Dnd::Fetch(Window requestor, ::Atom type, Time time) {
+  // The whole transfer is one backend call: nothing else talks to the server meanwhile.
+  std::lock_guard<std::recursive_mutex> guard(BackendCallLock());
+  if (x_.lost()) return std::nullopt;
   Display* d = x_.display();
   const ::Atom property = AtomOf("ZELVO_XDND_DATA");
   const ::Atom selection = AtomOf("XdndSelection");
@@ -463,13 +475,32 @@ bool X11Dnd::HandleEvent(XEvent& event) {
     OnStatus(message);
   } else if (type == AtomOf("XdndFinished")) {
     OnFinished(message);
-  } else if (lookup_(message.window) != nullptr) {
+  } else if (HWND hwnd = lookup_(message.window)) {
+    // The window's drop target is called on the window's thread, outside the backend's lock;
+    // a flood beyond kMaxPending waiting messages is dropped.
+    if (pending_.size() < kMaxPending) {
+      pending_.push_back(message);
+      PostMessageW(hwnd, WM_PLATFORM_DRAGDROP, 0, 0);
+    }
+  }
+  return true;
+}
+
+void X11Dnd::RunPending(HWND) {
+  for (;;) {
+    XClientMessageEvent message;
+    {
+      std::lock_guard<std::recursive_mutex> guard(BackendCallLock());
+      if (pending_.empty() || x_.lost()) return;
+      message = pending_.front();
+      pending_.pop_front();
+    }
+    const ::Atom type = message.message_type;
     if (type == AtomOf("XdndEnter")) OnEnter(message);
     if (type == AtomOf("XdndPosition")) OnPosition(message);
     if (type == AtomOf("XdndLeave")) OnLeave(message);
     if (type == AtomOf("XdndDrop")) OnDrop(message);
   }
-  return true;
 }
 
 void X11Dnd::OnEnter(const XClientMessageEvent& event) {
@@ -478,6 +509,8 @@ void X11Dnd::OnEnter(const XClientMessageEvent& event) {
   if (in_) EndIncoming(true);  // a new drag replaces one that never ended
   if (source == None || version < 3) return;
   std::vector<::Atom> types;
+  std::unique_lock<std::recursive_mutex> guard(BackendCallLock());
+  if (x_.lost()) return;
   if (event.data.l[1] & 1) {
     // More than three types: the list is a property of the source window.
     ::Atom actual = None;
@@ -497,10 +530,13 @@ void X11Dnd::OnEnter(const XClientMessageEvent& event) {
       if (event.data.l[i] != 0) types.push_back(static_cast<::Atom>(event.data.l[i]));
     }
   }
+  const HWND hwnd = lookup_(event.window);
+  guard.unlock();
+  if (hwnd == nullptr) return;
   in_ = std::make_unique<Incoming>();
   in_->source = source;
   in_->window = event.window;
-  in_->hwnd = lookup_(event.window);
+  in_->hwnd = hwnd;
   in_->version = version < kVersion ? version : kVersion;
   in_->data = new XOffer(*this, std::move(types));
 }
@@ -508,6 +544,8 @@ void X11Dnd::OnEnter(const XClientMessageEvent& event) {
 namespace {
 
 DWORD PointerKeys(X11Display& x) {
+  std::lock_guard<std::recursive_mutex> guard(BackendCallLock());
+  if (x.lost()) return MK_LBUTTON;
   Window root = None, child = None;
   int rootX = 0, rootY = 0, winX = 0, winY = 0;
   unsigned mask = 0;
@@ -584,7 +622,7 @@ void X11Dnd::OnDrop(const XClientMessageEvent& event) {
     in_->entered = false;  // the drop ended the target's drag
   }
   const int version = in_->version;
-  EndIncoming(false);
+  EndIncoming(true);  // a drag that was refused at the drop still leaves the target
   SendClient(source, AtomOf("XdndFinished"), static_cast<long>(event.window), accepted ? 1 : 0,
              version >= 5 && accepted ? static_cast<long>(ActionOfEffect(*this, performed)) : None, 0, 0);
 }

@@ -11,12 +11,17 @@
 // XdndAware window under the pointer, shows the drag image in a window of its own that follows
 // the pointer, and answers the target's requests until it finishes (or kStallMs pass).
 //
-// Every entry is called with the backend's lock held, as every other backend call.
+// Every entry is called with the backend's lock held, as every other backend call, except
+// RunPending: the XDND messages for our windows are queued by the event hook and handled on the
+// window's thread (WM_PLATFORM_DRAGDROP), where the drop target may be called without any
+// platform lock held; the X requests of that handling take the backend's lock themselves.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +40,7 @@ class X11Dnd final : public DragDropBackend {
   static constexpr std::size_t kMaxTransferBytes = 64u * 1024 * 1024;
   static constexpr int kStallMs = 3000;
   static constexpr int kVersion = 5;
+  static constexpr std::size_t kMaxPending = 256;
 
   using EventSink = std::function<void(XEvent&)>;
   using WindowLookup = std::function<HWND(Window)>;
@@ -55,11 +61,15 @@ class X11Dnd final : public DragDropBackend {
   DWORD DropForeign(POINT screenPoint) override;
   void DragEnded() override;
   void MoveDragImage(POINT screenPoint) override;
+  void RunPending(HWND hwnd) override;
 
   // The selection's bytes of `type`, fetched for `requestor` (one of our windows); nothing when
   // refused, too large or stalled.
   std::optional<std::vector<std::uint8_t>> Fetch(Window requestor, ::Atom type, Time time);
-  ::Atom AtomOf(const char* name) const { return x_.InternAtom(name, false); }
+  ::Atom AtomOf(const char* name) const {
+    auto found = atoms_.find(name);
+    return found != atoms_.end() ? found->second : x_.InternAtom(name, false);
+  }
 
  private:
   struct Incoming;
@@ -85,6 +95,11 @@ class X11Dnd final : public DragDropBackend {
   EventSink others_;
   WindowLookup lookup_;
   Window selectionWindow_ = None;  // owns XdndSelection while we drag
+  std::map<std::string, ::Atom> atoms_;
+  // Messages of drags over our windows, waiting for their window's thread (guarded by the
+  // backend's lock).
+  std::deque<XClientMessageEvent> pending_;
+  // The drag over one of our windows now; touched only by the threads running RunPending.
   std::unique_ptr<Incoming> in_;
   std::unique_ptr<Outgoing> out_;
 };
