@@ -329,6 +329,35 @@ TEST_F(DragDropTest, FileListsArriveAndTheFirstPictureFileIsShown) {
   rmdir(folder);
 }
 
+// Sees the pictures offered to the window without keeping them.
+class ImageWatcher : public RecordingControl {
+ public:
+  explicit ImageWatcher(Zelvo::MObject* owner) : RecordingControl(owner, "watcher", 51, CRect(0, 0, 10, 10)) {}
+  LRESULT OnWindowMessage(UINT msg, WPARAM, LPARAM lParam) override {
+    if (msg == kSetImage) seen.push_back(reinterpret_cast<HBITMAP>(lParam));
+    return 0;
+  }
+  std::vector<HBITMAP> seen;
+};
+
+TEST_F(DragDropTest, APictureNoControlKeepsIsFreedAndAKeptOneLives) {
+  for (bool keeper : {false, true}) {
+    DndDialog dialog;
+    ImageWatcher* watcher = nullptr;
+    dialog.build = [&](TestDialog& d, CRect) {
+      watcher = static_cast<DndDialog&>(d).Adopt(new ImageWatcher(&d));
+      if (keeper) static_cast<DndDialog&>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
+    };
+    HWND hwnd = CreateShown(dialog);
+    Zelvo::CIDataObject* data = DataWith(CF_DIB, TYMED_HGLOBAL, BlockOf(WellFormedDibs()[1].bytes));
+    DropOn(hwnd, data);
+    data->Release();
+    ASSERT_EQ(watcher->seen.size(), 1u);
+    EXPECT_EQ(platform::GetBitmapPixels(watcher->seen[0]) != nullptr, keeper) << (keeper ? "kept" : "unkept");
+    ::DestroyWindow(hwnd);
+  }
+}
+
 TEST_F(DragDropTest, UnsupportedDataIsRefusedWithoutReachingTheWindow) {
   DndDialog dialog;
   DropReceiver* receiver = nullptr;

@@ -65,8 +65,7 @@ class DndDialog::Dialog : public Zelvo::MDialog {
         }
         pictures.push_back(std::move(picture));
       }
-      platform::DeleteObject(bitmap);
-      return 0;
+      return 0;  // no control keeps it: the paint manager frees it
     }
     if (msg == WM_DROPFILES) {
       auto drop = reinterpret_cast<HDROP>(wParam);

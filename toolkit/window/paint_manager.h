@@ -37,6 +37,9 @@ enum enumBackMode : int { BACKMODE_STRETCH = 0, BACKMODE_FRAME = 1 };
 // The message overlay's level: information, warning, error.
 enum MsgLevel : int { MSG_INFO = 0, MSG_WARNING = 1, MSG_ERROR = 2 };
 
+// STM_SETIMAGE: a dropped picture offered to the window; the control that answers it keeps it.
+constexpr UINT kSetImageMessage = 0x0172;
+
 // Window timer ids the paint manager keeps for itself.
 constexpr UINT kCaretTimerId = 6553;
 constexpr UINT kMessageHoldTimerId = 66;
@@ -292,6 +295,7 @@ class PaintManager : public RKTimer {
   BOOL dragArmed_ = FALSE;
   HBITMAP dropBitmap_ = nullptr;
   CIDropTarget* dropTarget_ = nullptr;  // the window's drop target while registered
+  BOOL imageTaken_ = FALSE;  // a control kept the picture of the last STM_SETIMAGE
   Gdiplus::Image* backImage_ = nullptr;
   int backImageWidth_ = 0;
   int backImageHeight_ = 0;

@@ -90,9 +90,14 @@ bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*) {
     SendMessageW(WM_LBUTTONUP, 0, MAKELPARAM(cursor.x, cursor.y));
   }
   if (format == nullptr) return true;
+  // A picture that no control of the window keeps is freed: a window that takes no pictures
+  // must not collect every one dropped on it.
   auto giveImage = [this](HBITMAP bitmap) {
+    imageTaken_ = FALSE;
     const LRESULT previous = SendMessageW(kSetImage, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     if (previous != 0) platform::DeleteObject(reinterpret_cast<HGDIOBJ>(previous));
+    if (!imageTaken_) platform::DeleteObject(bitmap);
+    imageTaken_ = FALSE;
   };
   switch (format->cfFormat) {
     case CF_DIB: {

@@ -36,7 +36,10 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::recursive_mutex> lock(treeLock_);
     // Indexed: a control may remove itself while it is offered the message.
     for (size_t i = 0; i < controls_.size(); ++i) {
-      if (controls_[i]->OnWindowMessage(msg, wParam, lParam) != 0) return 0;
+      if (controls_[i]->OnWindowMessage(msg, wParam, lParam) != 0) {
+        if (msg == kSetImageMessage) imageTaken_ = TRUE;  // a dropped picture has a keeper
+        return 0;
+      }
     }
   }
   switch (msg) {
