@@ -146,6 +146,7 @@ class GalleryDialog : public Zelvo::MDialog {
     status_->SetAlignment(0, 4);  // vertically centred
 
     AddShadowTipDemo(*this, CRect(140, 284, 370, 306));
+    AddDragDropDemo(*this, CRect(300, 150, 496, 204));
   }
 
   LRESULT OnMessage(UINT controlId, UINT event, WPARAM wParam, LPARAM lParam) override {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/clipboard_state.h"
+#include "platform/core/drag_drop_state.h"
 #include "platform/core/window_state.h"
 #include "platform/gdi/gdi_state.h"
 #include "platform/shell/shell_state.h"
@@ -18,6 +19,7 @@ struct ProcessState {
   GdiState gdi;  // fonts, resources, stock objects
   ShellState shell;  // notification-area icons
   ClipboardState clipboard;  // the in-process clipboard (backends without one)
+  DragDropState dragDrop;  // drop targets, global memory blocks, the drag image
 };
 
 ProcessState& State();

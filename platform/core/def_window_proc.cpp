@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/drag_drop.h"
 #include "platform/core/window_api.h"
 #include "platform/core/window_core.h"
 #include "platform/gdi/gdi.h"
@@ -165,6 +166,9 @@ using namespace platform;
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_PLATFORM_DRAGDROP:
+      platform::RunPendingDragDrop(hwnd);
+      return 0;
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
       if (cs) SetTextOf(hwnd, cs->lpszName);

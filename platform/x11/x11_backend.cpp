@@ -45,10 +45,16 @@ X11Backend::X11Backend(std::unique_ptr<X11Display> display) : x_(std::move(displ
   inputMethod_ = XOpenIM(d, nullptr, nullptr, nullptr);
   XSetWindowAttributes attributes{};
   wakeWindow_ = XCreateWindow(d, x_->root(), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+  dnd_ = std::make_unique<X11Dnd>(
+      *x_, [this](XEvent& event) { HandleEvent(event); },
+      [this](Window xid) { X11Window* window = FindX(xid); return window != nullptr ? window->hwnd : nullptr; });
+  InstallDragDropBackend(dnd_.get());
   XFlush(d);
 }
 
 X11Backend::~X11Backend() {
+  RemoveDragDropBackend(dnd_.get());
+  dnd_.reset();
   // After a loss Xlib may not be called again (see x11_display.h): its objects are kept.
   if (!Usable()) {
     for (auto& [hwnd, window] : windows_) {
@@ -147,6 +153,7 @@ bool X11Backend::CreateNativeWindow(HWND hwnd, const NativeWindowInfo& info) {
     window->inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                      XNClientWindow, window->xid, XNFocusWindow, window->xid, nullptr);
   }
+  if (!info.hints.popup) dnd_->AnnounceWindow(window->xid);
   byXid_[window->xid] = window.get();
   windows_[hwnd] = std::move(window);
   return true;

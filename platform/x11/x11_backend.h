@@ -18,6 +18,7 @@
 #include "platform/core/backend.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_cursor.h"
+#include "platform/x11/x11_dnd.h"
 #include "platform/x11/x11_window.h"
 
 namespace platform::x11 {
@@ -126,6 +127,7 @@ class X11Backend final : public Backend {
   int xkbEventBase_ = -1;  // event type of XKB events (-1: no XKB)
   int pumping_ = 0;  // depth of PumpEvents calls (window procedures may pump again)
   int wmKnown_ = -1;  // -1 not checked yet, else whether a window manager runs
+  std::unique_ptr<X11Dnd> dnd_;  // drag and drop with other programs
   std::bitset<256> keysDown_;  // by key code, to drop repeats' releases and stale releases
   std::unique_ptr<X11Clipboard> clipboard_;  // made at the first copy or paste
 };

@@ -57,6 +57,7 @@ void X11Backend::HandleEvent(XEvent& event) {
   // key press of its own.
   if (XFilterEvent(&event, None)) return;
   if (HandleSelectionEvent(event)) return;
+  if (dnd_ != nullptr && dnd_->HandleEvent(event)) return;
   switch (event.type) {
     case ButtonPress:
     case ButtonRelease:

@@ -48,10 +48,12 @@ void PaintManager::Init(HWND window, MWindow* owner) {
   scrollVerticalId_ = 102;
   scrollHorizontalId_ = 101;
   AddGDITempFont(106);
+  InitDragDrop();
 }
 
 void PaintManager::DestroyData() {
   if (!initialised_) return;
+  EndDragDrop();
   if (backImage_ != nullptr) {
     delete backImage_;
     backImage_ = nullptr;

@@ -22,8 +22,12 @@ class FontFamily;
 class FontCollection;
 }  // namespace Gdiplus
 
+struct FORMATETC;
+struct STGMEDIUM;
+
 namespace Zelvo {
 
+class CIDropTarget;
 class MControl;
 class MObject;
 class MWindow;
@@ -33,6 +37,9 @@ class MAirBladder;
 enum enumBackMode : int { BACKMODE_STRETCH = 0, BACKMODE_FRAME = 1 };
 // The message overlay's level: information, warning, error.
 enum MsgLevel : int { MSG_INFO = 0, MSG_WARNING = 1, MSG_ERROR = 2 };
+
+// STM_SETIMAGE: a dropped picture offered to the window; the control that answers it keeps it.
+constexpr UINT kSetImageMessage = 0x0172;
 
 // Window timer ids the paint manager keeps for itself.
 constexpr UINT kCaretTimerId = 6553;
@@ -97,6 +104,14 @@ class PaintManager : public RKTimer {
   LRESULT SendMessageW(UINT msg, WPARAM wParam, LPARAM lParam);
   // Delivers synchronously, like SendMessageW: callers rely on the answer being handled at once.
   LRESULT PostMessageW(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // --- drag and drop (paint_manager_drag_drop.cpp) ---
+  // Registers the window as a drop target for pictures and file lists; FALSE when it cannot.
+  BOOL InitDragDrop();
+  // What a drop on the window does; true tells the target to release the medium.
+  bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect);
+  // The part `rect` (relative to the control) of the control's picture as a new 32-bit bitmap.
+  HBITMAP GetDropBitmap(MControl* control, const CRect& rect, DWORD colour);
 
   // --- painting ---
   void SetBackMode(enumBackMode mode, int value) {
@@ -276,6 +291,9 @@ class PaintManager : public RKTimer {
   void DropFocusUnlessHover();
   MControl* FindFocusable(bool forward);
   bool IsLiveWindow() const;
+  // Runs the drag of the armed control's picture when the move starts one; true when it ran.
+  bool DragControlOut(CPoint point);
+  void EndDragDrop();
   // Painting helpers.
   LRESULT OnPaintMessage();
   void DrawMessageOverlay(Gdiplus::Graphics& graphics, int width, int height);
@@ -293,6 +311,8 @@ class PaintManager : public RKTimer {
   int dragLastY_ = 0;
   BOOL dragArmed_ = FALSE;
   HBITMAP dropBitmap_ = nullptr;
+  CIDropTarget* dropTarget_ = nullptr;  // the window's drop target while registered
+  BOOL imageTaken_ = FALSE;  // a control kept the picture of the last STM_SETIMAGE
   Gdiplus::Image* backImage_ = nullptr;
   int backImageWidth_ = 0;
   int backImageHeight_ = 0;

@@ -36,7 +36,10 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::recursive_mutex> lock(treeLock_);
     // Indexed: a control may remove itself while it is offered the message.
     for (size_t i = 0; i < controls_.size(); ++i) {
-      if (controls_[i]->OnWindowMessage(msg, wParam, lParam) != 0) return 0;
+      if (controls_[i]->OnWindowMessage(msg, wParam, lParam) != 0) {
+        if (msg == kSetImageMessage) imageTaken_ = TRUE;  // a dropped picture has a keeper
+        return 0;
+      }
     }
   }
   switch (msg) {
@@ -121,12 +124,7 @@ void PaintManager::OnMouseMoveMessage(UINT keys, CPoint point) {
     track.dwHoverTime = kHoverTimeMs;
     tracking_ = TrackMouseEvent(&track) ? TRUE : FALSE;
   }
-  if (dragArmed_ && (keys & MK_LBUTTON)) {
-    // Dragging a control out of the window arrives with drag and drop; until then the move
-    // only records where the pointer went.
-    dragLastX_ = point.x;
-    dragLastY_ = point.y;
-  }
+  if (dragArmed_ && (keys & MK_LBUTTON) && DragControlOut(point)) return;
   if (MControl* hover = hoverControl_) {
     if (hover->PtInRect(point) && hover->OnCheckMouseResponse(keys, point) && tracking_) {
       hover->OnMouseMove(keys, point);
@@ -178,6 +176,8 @@ LRESULT PaintManager::OnLButtonDownMessage(UINT keys, CPoint point) {
       dragArmed_ = TRUE;
       if (dropBitmap_ != nullptr) platform::DeleteObject(dropBitmap_);
       dropBitmap_ = hover->GetControlDropBitmap();
+      dragLastX_ = point.x;
+      dragLastY_ = point.y;
     }
     pressed_ = TRUE;
     focusControl_ = hover;
