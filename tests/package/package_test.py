@@ -142,6 +142,7 @@ def stage_files():
         folder + "/velmora-quillon",
         folder + "/Senvara/Thermwatch",
         folder + "/SenvaraWin7/Thermwatch",
+        folder + "/velmora-quillon-fetch",
         "/usr/bin/velmora-quillon",
         "/usr/lib/udev/rules.d/70-velmora-quillon.rules",
         "/usr/lib/systemd/user/velmora-quillon.service",
@@ -152,7 +153,7 @@ def stage_files():
         "/usr/share/doc/velmora-quillon/copyright",
         "/usr/share/doc/velmora-quillon/changelog.gz",
     ] + [folder + "/skins/theme1/" + name for name in skins])
-    for name in ("velmora-quillon", "Senvara/Thermwatch", "SenvaraWin7/Thermwatch"):
+    for name in ("velmora-quillon", "Senvara/Thermwatch", "SenvaraWin7/Thermwatch", "velmora-quillon-fetch"):
         if not program[folder + "/" + name][0].startswith("-rwx"):
             fail("%s is not executable in the package" % name)
     if program["/usr/bin/velmora-quillon"][1] != "../%s/velmora-quillon/velmora-quillon" % LIBDIR:
@@ -595,7 +596,8 @@ def stage_pkgconfig():
     compiler = ([CONFIG["launcher"]] if CONFIG["launcher"] else []) + [CONFIG["cxx"]]
 
     gallery = os.path.join(build, "zelvo-gallery")
-    checked(compiler + compile_flags() + cflags + [os.path.join(CONFIG["gallery"], "gallery.cpp"), "-o", gallery] + libs,
+    sources = sorted(glob.glob(os.path.join(CONFIG["gallery"], "*.cpp")))
+    checked(compiler + compile_flags() + cflags + sources + ["-o", gallery] + libs,
             "compiling the gallery with pkg-config", env=env)
     run_env = dict(program_env(), LD_LIBRARY_PATH=os.path.join(ROOT, "usr", LIBDIR))
     linked_from_root(gallery, run_env)
