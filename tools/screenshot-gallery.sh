@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's picture of the gallery example: starts a private Xvfb, runs the gallery
-# on it, ticks its check box, rests the pointer on the Apply button and saves the window with a
-# margin of the (black) screen around it.
+# on it, ticks its check box, rests the pointer on the Apply button and saves both of its windows
+# (the gallery and "Zelvo widgets" beside it) with a margin of the (black) screen around them.
 #   tools/screenshot-gallery.sh [output.png]      (default docs/gallery.png)
 # BUILD_DIR names the build tree (default build/); the gallery is built there when missing.
 set -euo pipefail
@@ -29,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -br 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -br 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 200); do
   [ -s "$work/display" ] && break
@@ -71,9 +71,17 @@ hover_before=$(pixel $((X + 36)) $((Y + 248)))
 xdotool mousemove $((X + 36)) $((Y + 248))
 wait_change $((X + 36)) $((Y + 248)) "$hover_before"
 
+# The widgets window stands to the right of the gallery: the picture holds both.
+widgets=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zelvo widgets$' | head -n1)
+left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+eval "$(xdotool getwindowgeometry --shell "$widgets")"
+left=$((X < left ? X : left)) top=$((Y < top ? Y : top))
+right=$((X + WIDTH > right ? X + WIDTH : right)) bottom=$((Y + HEIGHT > bottom ? Y + HEIGHT : bottom))
+sleep 0.5  # the widgets window's first frame
+
 mkdir -p "$(dirname "$out")"
 margin=16
 xwd -root -silent |
-  convert xwd:- -crop $((WIDTH + 2 * margin))x$((HEIGHT + 2 * margin))+$((X - margin))+$((Y - margin)) +repage \
+  convert xwd:- -crop $((right - left + 2 * margin))x$((bottom - top + 2 * margin))+$((left - margin))+$((top - margin)) +repage \
     -strip -define png:compression-level=9 "$out"
 echo "screenshot-gallery: wrote $out"

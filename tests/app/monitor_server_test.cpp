@@ -62,6 +62,17 @@ class Sleepers {
     return platform::ProcessExecutableName(pid) == name;
   }
 
+  // The processes named `name` once there is one: a server just started runs its script (under the
+  // shell's name) for a moment before it becomes the sleeper.
+  static std::vector<pid_t> WaitForProcessesNamed(const std::string& name) {
+    std::vector<pid_t> found = platform::FindProcessesByName(name);
+    for (int i = 0; i < 500 && found.empty(); ++i) {
+      std::this_thread::sleep_for(10ms);
+      found = platform::FindProcessesByName(name);
+    }
+    return found;
+  }
+
   static bool WaitGone(const platform::ProcessIdentity& process) {
     for (int i = 0; i < 500 && platform::ProcessIsRunning(process); ++i) std::this_thread::sleep_for(10ms);
     return !platform::ProcessIsRunning(process);
@@ -88,7 +99,7 @@ TEST(MonitorServerLauncher, StartsOneServerNamesItsOwnerAndEndsItByPid) {
   const std::string script = sleepers.Script(name, true);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(app::LaunchMonitorServerAt(script));
-  const std::vector<pid_t> running = platform::FindProcessesByName(name);
+  const std::vector<pid_t> running = Sleepers::WaitForProcessesNamed(name);
   const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_EQ(running.size(), 1u);
   sleepers.Adopt(running[0]);
@@ -126,7 +137,7 @@ TEST(MonitorServerLauncher, AFailedStartIsSaidOnceUntilAStartSucceeds) {
   said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("monitor server ", 0), 0u) << said;
   EXPECT_NE(said.find("started: "), std::string::npos) << said;
-  for (pid_t pid : platform::FindProcessesByName(name)) sleepers.Adopt(pid);
+  for (pid_t pid : Sleepers::WaitForProcessesNamed(name)) sleepers.Adopt(pid);
   app::EndMonitorServer();
   EXPECT_TRUE(platform::FindProcessesByName(name).empty());
 }
