@@ -10,7 +10,7 @@ build=${BUILD_DIR:-$top/build}
 out=${1:-$top/docs/gallery.png}
 gallery=$build/examples/gallery/zelvo-gallery
 
-for tool in Xvfb xdotool xwd convert; do
+for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "screenshot-gallery: $tool is missing (tools/setup-debian.sh installs it)" >&2; exit 1; }
 done
 if [ ! -x "$gallery" ]; then
@@ -45,8 +45,12 @@ gallery_pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zelvo gallery$' | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 
+# The screen as the server holds it. Not `xwd -root`: with windows of another depth than the
+# root's it puts the picture together window by window, and shows the gallery black over the
+# clear middle of its shadow.
+screen() { import -silent -window root miff:-; }
 # The pixel at (x, y) of the screen, as ImageMagick names it.
-pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info:; }
+pixel() { screen | convert miff:- -format "%[pixel:p{$1,$2}]" info:; }
 # Waits (up to 20 s) until the pixel at (x, y) is no longer `$3`.
 wait_change() {
   for _ in $(seq 400); do
@@ -60,10 +64,10 @@ wait_change() {
 # The gallery has painted once the Apply button (24..120 x 232..264) is no longer black.
 wait_change $((X + 36)) $((Y + 248)) "$(convert xc:black -format '%[pixel:p{0,0}]' info:)"
 # Tick the check box; the status line (24.. x 340..366) shows what was clicked.
-status_before=$(xwd -root -silent | convert xwd:- -crop 472x26+$((X + 24))+$((Y + 340)) +repage -format '%#' info:)
+status_before=$(screen | convert miff:- -crop 472x26+$((X + 24))+$((Y + 340)) +repage -format '%#' info:)
 xdotool mousemove $((X + 308)) $((Y + 71)) click 1
 for _ in $(seq 400); do
-  now=$(xwd -root -silent | convert xwd:- -crop 472x26+$((X + 24))+$((Y + 340)) +repage -format '%#' info:)
+  now=$(screen | convert miff:- -crop 472x26+$((X + 24))+$((Y + 340)) +repage -format '%#' info:)
   [ "$now" != "$status_before" ] && break
   sleep 0.05
 done
@@ -81,7 +85,7 @@ sleep 0.5  # the widgets window's first frame
 
 mkdir -p "$(dirname "$out")"
 margin=16
-xwd -root -silent |
-  convert xwd:- -crop $((right - left + 2 * margin))x$((bottom - top + 2 * margin))+$((left - margin))+$((top - margin)) +repage \
+screen |
+  convert miff:- -crop $((right - left + 2 * margin))x$((bottom - top + 2 * margin))+$((left - margin))+$((top - margin)) +repage \
     -strip -define png:compression-level=9 "$out"
 echo "screenshot-gallery: wrote $out"

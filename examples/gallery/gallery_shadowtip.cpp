@@ -55,13 +55,11 @@ void AddShadowTipDemo(Zelvo::MDialog& dialog, CRect area) {
   dialog.SetSharpness(9);
   dialog.SetPosition(2, 4);
   dialog.SetDarkness(kDarkness[0]);
-  // Off at first: on an X server the shadow still covers its window (an open fault).
-  dialog.GetPaintManager().DisableShadow(true);
 
   const int half = area.Width() / 2;
   auto* toggle =
       new ActionButton(dialog, kShadowSwitchId, CRect(area.left, area.top, area.left + half - 8, area.top + 20),
-                       L"Shadow: off", ToggleShadow);
+                       L"Shadow: on", ToggleShadow);
   toggle->SetTooltip(L"Switches the window's shadow off and on");
   auto* darker =
       new ActionButton(dialog, kShadowDarknessId, CRect(area.left + half, area.top, area.right, area.top + 20),

@@ -1,7 +1,7 @@
 // A dialog's shadow and tooltip on Xvfb: the shadow window stays directly below its parent when
-// the parent is raised by the program or by someone else and when it moves, and the tooltip
-// window appears after the pointer (moved with xdotool) rests on the control, and goes when the
-// pointer leaves.
+// the parent is raised by the program or by someone else and when it moves, the screen shows the
+// parent over its shadow, and the tooltip window appears after the pointer (moved with xdotool)
+// rests on the control, and goes when the pointer leaves.
 #include "x11_test_support.h"  // first: GoogleTest before Xlib
 
 #include <X11/Xutil.h>
@@ -185,6 +185,45 @@ TEST_F(X11ShadowTooltip, ShadowStaysDirectlyUnderItsParentWhenRaisedAndMoved) {
   EXPECT_TRUE(PumpUntil([&] { return !Viewable(shadowX_); }));
   ::ShowWindow(dialog_->Window(), SW_SHOW);
   EXPECT_TRUE(PumpUntil([&] { return Viewable(shadowX_) && DirectlyBelow(shadowX_, parentX_); }));
+}
+
+// What the screen shows is read from the root window (the server's framebuffer), not with
+// `xwd -root`: with windows of another depth than the root's, xwd puts its picture together
+// window by window and shows a window black where the clear middle of its shadow lies below it.
+TEST_F(X11ShadowTooltip, ScreenShowsTheParentOverItsShadow) {
+  ShowDialog(100, 100, 300, 200);
+  auto pixelOf = [&](Window window, int x, int y) {
+    XImage* image = XGetImage(observer(), window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return ~0ul;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel;
+  };
+  struct Case {
+    const char* what;
+    int x, y;  // where the program moves the parent first; (0, 0) leaves it
+  } cases[] = {{"as first shown", 0, 0}, {"moved by the program", 420, 260}, {"moved again", 60, 380}};
+  const int size = ShadowDialog::kShadowSize;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.x != 0 || c.y != 0) {
+      ::SetWindowPos(dialog_->Window(), nullptr, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ASSERT_TRUE(PumpUntil([&] {
+        XRectangle r = GeometryOf(shadowX_);
+        return r.x == c.x - size && r.y == c.y - size;
+      }));
+    }
+    const XRectangle at = GeometryOf(parentX_);
+    const unsigned long own = pixelOf(parentX_, at.width / 2, at.height / 2);
+    ASSERT_EQ(own >> 24, 0xFFu) << "the parent is opaque";
+    ASSERT_EQ(pixelOf(shadowX_, at.width / 2 + size, at.height / 2 + size), 0u) << "the shadow is clear there";
+    ASSERT_NE(own & 0xFFFFFFu, 0u) << "the parent's colour differs from the shadow's";
+    // Both windows may still be on their way to the screen: wait for it to show the parent.
+    const Window root = DefaultRootWindow(observer());
+    auto screen = [&] { return pixelOf(root, at.x + at.width / 2, at.y + at.height / 2) & 0xFFFFFFu; };
+    EXPECT_TRUE(PumpUntil([&] { return screen() == (own & 0xFFFFFFu); }))
+        << std::hex << "screen 0x" << screen() << ", parent 0x" << (own & 0xFFFFFFu);
+  }
 }
 
 TEST_F(X11ShadowTooltip, TooltipAppearsAfterTheRealPointerRestsOnTheControl) {
