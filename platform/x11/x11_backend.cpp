@@ -194,6 +194,8 @@ void X11Backend::UpdateMapping(X11Window& window) {
     XMapWindow(d, window.xid);
     // Pop-ups and topmost windows open above everything else.
     if (window.overrideRedirect || window.hints.topmost) XRaiseWindow(d, window.xid);
+    window.mapped = true;
+    RefreshOutsideGrab();
   } else {
     // Withdraw (not just unmap) so a window manager forgets the window until it is shown again.
     XWithdrawWindow(d, window.xid, x_->screen());

@@ -21,7 +21,14 @@ void X11Backend::RefreshOutsideGrab() {
   X11Window* watcher = nullptr;
   for (auto it = outsideWatchers_.rbegin(); it != outsideWatchers_.rend() && watcher == nullptr; ++it) {
     X11Window* window = Find(*it);
-    if (window != nullptr && window->mapped && window->viewable) watcher = window;
+    // An override-redirect window (or any window without a window manager) is viewable as soon
+    // as the server has taken its map request, and a grab requested after that is served after
+    // it: the grab is taken at once rather than when the map's notification comes back, so a
+    // press right after the pop-up appeared is not missed.
+    if (window != nullptr && window->mapped &&
+        (window->viewable || window->overrideRedirect || !WindowManagerPresent())) {
+      watcher = window;
+    }
   }
   Display* d = x_->display();
   if (watcher == nullptr) {
