@@ -41,7 +41,9 @@ TEST_F(StressTest, AddingAndRemovingAnimatedControlsWhileTheyTick) {
 
   constexpr int kRounds = 1500;
   std::vector<RecordingControl*> live;
-  for (int round = 0; round < kRounds || tickPasses.load() < 300; ++round) {
+  // Until the ticker has also ticked live controls often: on a busy machine it may run all its
+  // passes before the first control is added, or not be scheduled while the rounds run.
+  for (int round = 0; round < kRounds || tickPasses.load() < 300 || controlTicks.load() < 300; ++round) {
     auto* control = dialog.Add(1, "animated", 100 + round % 50, CRect(round % 250, 10, round % 250 + 40, 40));
     // Each tick asks for a repaint from the ticking thread, as an animation does.
     control->onTick = [control, &controlTicks] {
