@@ -266,7 +266,7 @@ Status GraphicsPath::AddArc(REAL x, REAL y, REAL width, REAL height, REAL startA
   auto param = [&](double degrees) {
     const double a = degrees * kPi / 180.0;
     double t = std::atan2(rx * std::sin(a), ry * std::cos(a));
-    // Keep whole turns of the original angle.
+    // Keep whole turns of the angle as it was given.
     const double turns = std::floor((a - t + kPi) / (2 * kPi));
     return t + turns * 2 * kPi;
   };
