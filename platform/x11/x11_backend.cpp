@@ -224,8 +224,11 @@ void X11Backend::FocusNow(X11Window& window) {
   }
   // The window may have been unmapped meanwhile by someone else: BadMatch is not a failure here.
   X11Display::ErrorTrap trap(*x_);
+  const unsigned long serial = NextRequest(x_->display());
   XSetInputFocus(x_->display(), window.xid, RevertToParent, CurrentTime);
-  trap.Finish();
+  const bool sent = trap.Finish() == 0;
+  window.focusRequestSerial = sent ? serial : 0;
+  window.focusOverruled = false;
 }
 
 void X11Backend::ShowNativeWindow(HWND hwnd, bool show, bool activate) {

@@ -97,6 +97,8 @@ class X11Backend final : public Backend {
 
   void HandleEvent(XEvent& event);
   void HandleButton(XButtonEvent& event);
+  void HandleFocusChange(XFocusChangeEvent& event);
+  void OverruleFocusRequests(unsigned long pressSerial);
   void HandleMotion(XMotionEvent& event);
   void HandleCrossing(XCrossingEvent& event);
   void HandleKey(XKeyEvent& event);

@@ -75,23 +75,9 @@ void X11Backend::HandleEvent(XEvent& event) {
       HandleKey(event.xkey);
       break;
     case FocusIn:
-    case FocusOut: {
-      XFocusChangeEvent& focus = event.xfocus;
-      // Grab and pointer-root transitions are not changes of the window that has the focus.
-      if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) break;
-      if (focus.detail == NotifyPointer || focus.detail == NotifyInferior) break;
-      if (X11Window* window = FindX(focus.window)) {
-        if (window->inputContext != nullptr) {
-          if (event.type == FocusIn) {
-            XSetICFocus(window->inputContext);
-          } else {
-            XUnsetICFocus(window->inputContext);
-          }
-        }
-        InputNativeFocusChanged(window->hwnd, event.type == FocusIn);
-      }
+    case FocusOut:
+      HandleFocusChange(event.xfocus);
       break;
-    }
     case Expose:
       HandleExpose(event.xexpose);
       break;
@@ -158,9 +144,12 @@ void X11Backend::HandleButton(XButtonEvent& event) {
     return;
   }
   switch (meaning.kind) {
-    case ButtonMeaning::kButton:
-      InputMouseButton(meaning.button, event.type == ButtonPress, point, UnderPointer(event.window, point.x, point.y));
+    case ButtonMeaning::kButton: {
+      const HWND under = UnderPointer(event.window, point.x, point.y);
+      if (event.type == ButtonPress && under == nullptr) OverruleFocusRequests(event.serial);
+      InputMouseButton(meaning.button, event.type == ButtonPress, point, under);
       break;
+    }
     case ButtonMeaning::kWheel:
       // A wheel step is a press and a release of its button: count the press only.
       if (event.type == ButtonPress) InputMouseWheel(meaning.wheelDelta, point, meaning.horizontal);
@@ -168,6 +157,46 @@ void X11Backend::HandleButton(XButtonEvent& event) {
     case ButtonMeaning::kNone:
       break;
   }
+}
+
+// The user pressed outside our windows (only a watching pop-up's grab shows us such a press). A
+// focus request of ours that the server took after that press is answered by a FocusIn that
+// comes after it too; reported, it would give the activation back that the press took away.
+void X11Backend::OverruleFocusRequests(unsigned long pressSerial) {
+  for (auto& [hwnd, window] : windows_) {
+    if (window->focusRequestSerial != 0 && pressSerial < window->focusRequestSerial) window->focusOverruled = true;
+  }
+}
+
+void X11Backend::HandleFocusChange(XFocusChangeEvent& focus) {
+  // Grab and pointer-root transitions are not changes of the window that has the focus.
+  if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) return;
+  if (focus.detail == NotifyPointer || focus.detail == NotifyInferior) return;
+  X11Window* window = FindX(focus.window);
+  if (window == nullptr) return;
+  const bool in = focus.type == FocusIn;
+  if (window->inputContext != nullptr) {
+    if (in) {
+      XSetICFocus(window->inputContext);
+    } else {
+      XUnsetICFocus(window->inputContext);
+    }
+  }
+  bool overruled = false;
+  if (in) {
+    // The server has served every focus request up to this event's serial: a request that gave
+    // no change of its own (its window had the focus already) is over too.
+    for (auto& [hwnd, other] : windows_) {
+      if (other->focusRequestSerial == 0 || focus.serial < other->focusRequestSerial) continue;
+      if (other.get() == window) overruled = other->focusOverruled;
+      other->focusRequestSerial = 0;
+      other->focusOverruled = false;
+    }
+  } else if (window->focusRequestSerial != 0 && focus.serial >= window->focusRequestSerial) {
+    window->focusRequestSerial = 0;
+    window->focusOverruled = false;
+  }
+  if (!overruled) InputNativeFocusChanged(window->hwnd, in);
 }
 
 void X11Backend::HandleMotion(XMotionEvent& event) {

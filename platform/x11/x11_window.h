@@ -27,6 +27,8 @@ struct X11Window {
   bool mapped = false;  // we asked the server to map it
   bool viewable = false;  // MapNotify arrived
   bool focusOnMap = false;  // give it the focus once it is viewable
+  unsigned long focusRequestSerial = 0;  // request serial of our focus request not yet answered
+  bool focusOverruled = false;  // a press outside was served before that request
   HWND stackedUnder = nullptr;  // kept directly below this window (StackNativeWindowBelow)
   unsigned long lastMoveSerial = 0;  // request serial of our last move or resize
   std::unique_ptr<Bitmap> layeredPixels;  // the last layered image, put back on exposure

@@ -133,11 +133,11 @@ TEST_F(X11GalleryWidgets, MenuLoadingWindowAndPopupOpenFromTheirButtons) {
   ASSERT_EQ(Click(loadingAt.x + loadingAt.width - 39 + 12, loadingAt.y + 10 + 12), 0);
   EXPECT_TRUE(Gone("Loading Window"));
 
-  // The pop-up opens. Its closing on a click elsewhere is checked on offscreen (MenuTest) and,
-  // for a menu and the bare root, in X11Menu: here, in the TSan build, a pop-up opened from this
-  // button stays open after such a click, an open fault not yet understood.
+  // The pop-up opens, and a click on the bare root closes it.
   ASSERT_EQ(Click(at.x + Widgets2ButtonX(kPopupButtonIndex), at.y + Widgets2ButtonY()), 0);
   ASSERT_NE(Shown("Pop-up"), None) << "the pop-up did not open";
+  ASSERT_EQ(Click(5, 5), 0);
+  EXPECT_TRUE(Gone("Pop-up")) << "a click elsewhere closes the pop-up";
   EXPECT_TRUE(waitpid(gallery_, nullptr, WNOHANG) == 0) << "the gallery still runs";
 }
 

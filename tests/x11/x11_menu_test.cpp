@@ -1,7 +1,8 @@
 // An owner-drawn menu on Xvfb, without a window manager: xdotool moves the real pointer over a
 // row (the server holds the selection colour there), a click chooses it and the choice reaches
 // the owner window; a menu opened again closes on a click on the bare root window, which only the
-// menu's pointer grab lets the program see.
+// menu's pointer grab lets the program see, also when that click reaches the server before the
+// menu's own request for the focus.
 #include "x11_test_support.h"  // first: GoogleTest before Xlib
 
 #include <X11/Xutil.h>
@@ -119,6 +120,24 @@ TEST_F(X11Menu, AClickedRowReachesTheOwnerAndAClickOnTheRootClosesTheMenu) {
   ASSERT_EQ(Xdotool({"click", "1"}), 0);
   EXPECT_TRUE(PumpUntil([&] { return !owner.MenuOpen(); }));
   EXPECT_EQ(owner.Chosen().size(), 1u);
+}
+
+TEST_F(X11Menu, AClickOnTheRootBeforeTheMenuTookTheFocusStillClosesIt) {
+  MenuOwner owner;
+  ASSERT_TRUE(owner.Create(L"x11 menu owner", 100, 100, 400, 300));
+  ASSERT_NE(ViewableByTitle("x11 menu owner"), None);
+
+  // Nothing is pumped: the server maps the menu and takes its grab, while the program asks for
+  // the focus only when it reads the map's notification, after the click below.
+  ASSERT_TRUE(owner.OpenMenu(150, 150));
+  ASSERT_TRUE(WaitFor([&] {
+    const Window menu = FindByTitle("Menu Window");
+    XWindowAttributes attributes{};
+    return menu != None && XGetWindowAttributes(observer(), menu, &attributes) && attributes.map_state == IsViewable;
+  })) << "the menu is shown";
+  ASSERT_EQ(Xdotool({"mousemove", "900", "700", "click", "1"}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !owner.MenuOpen(); })) << "the focus given later does not undo the click";
+  EXPECT_TRUE(owner.Chosen().empty());
 }
 
 }  // namespace
