@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "toolkit/core/manager.h"
 #include "toolkit/core/mrender.h"
+#include "toolkit/window/window_message_decoding.h"
 
 namespace Zelvo {
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr DWORD kLoadingStyle = 0x96000000;  // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
 constexpr DWORD kPanelColour = 0xF0FFFFFF;   // white at alpha 240 when there is no background
-
-CPoint PointFromLParam(LPARAM lParam) {
-  return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-}
 
 void Release(Gdiplus::Image*& image) {
   delete image;

@@ -2,14 +2,9 @@
 
 #include "platform/core/window_api.h"
 #include "toolkit/core/mcontrol.h"
+#include "toolkit/window/window_message_decoding.h"
 
 namespace Zelvo {
-
-namespace {
-CPoint PointFromLParam(LPARAM lParam) {
-  return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-}
-}  // namespace
 
 MDialog::MDialog() = default;
 
@@ -18,68 +13,8 @@ MDialog::~MDialog() = default;
 // ---------------------------------------------------------------- dispatch
 
 LRESULT MDialog::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_CREATE:
-      OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
-      break;
-    case WM_DESTROY:
-      OnDestroy();
-      break;
-    case WM_SIZE:
-      OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_PAINT:
-      OnPaint();
-      break;
-    case WM_CLOSE:
-      OnClose();
-      break;
-    case WM_WINDOWPOSCHANGING:
-      OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
-      break;
-    case WM_WINDOWPOSCHANGED:
-      OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
-      break;
-    case WM_NCACTIVATE:
-      OnNcActivate(static_cast<BOOL>(wParam));
-      break;
-    case WM_TIMER:
-      OnTimer(static_cast<UINT>(wParam));
-      break;
-    case WM_MOUSEMOVE:
-      OnMouseMove(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_LBUTTONDOWN:
-      OnLButtonDown(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_LBUTTONUP:
-      OnLButtonUp(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_LBUTTONDBLCLK:
-      OnLButtonDblClk(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_RBUTTONDOWN:
-      OnRButtonDown(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_RBUTTONUP:
-      OnRButtonUp(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_RBUTTONDBLCLK:
-      OnRButtonDblClk(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_MOUSEHOVER:
-      OnMouseHover(static_cast<UINT>(wParam), static_cast<LONG>(lParam));
-      break;
-    case WM_MOUSELEAVE:
-      OnMouseLeave(static_cast<UINT>(wParam), static_cast<LONG>(lParam));
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_USERCLOSEWINDOW:
-      return OnUserCloseWindow(wParam, lParam);
-    default:
-      break;
-  }
+  LRESULT answer = 0;
+  if (DecodeWindowMessage(*this, msg, wParam, lParam, &answer)) return answer;
   // The decoded virtual may have destroyed the window (a click that closes it).
   if (m_hWnd == nullptr) return 0;
   const LRESULT handled = paintManager_.OnWindowMessage(msg, wParam, lParam);

@@ -4,14 +4,9 @@
 #include "platform/core/window_api.h"
 #include "platform/gdi/gdi.h"
 #include "toolkit/core/mcontrol.h"
+#include "toolkit/window/window_message_decoding.h"
 
 namespace Zelvo {
-
-namespace {
-CPoint PointFromLParam(LPARAM lParam) {
-  return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-}
-}  // namespace
 
 MPopupWnd::MPopupWnd() = default;
 
@@ -30,69 +25,9 @@ LONG MPopupWnd::OnControlUpdate(CRect rect, BOOL refresh, MControl* control) {
 // ---------------------------------------------------------------- dispatch
 
 LRESULT MPopupWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_USERCLOSEWINDOW:
-      return OnUserCloseWindow(wParam, lParam);
-    case WM_CREATE:
-      OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
-      break;
-    case WM_DESTROY:
-      OnDestroy();
-      break;
-    case WM_SIZE:
-      OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_PAINT:
-      OnPaint();
-      break;
-    case WM_CLOSE:
-      OnClose();
-      break;
-    case WM_WINDOWPOSCHANGING:
-      OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
-      break;
-    case WM_WINDOWPOSCHANGED:
-      OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
-      break;
-    case WM_NCACTIVATE:
-      OnNcActivate(static_cast<BOOL>(wParam));
-      break;
-    case WM_TIMER:
-      OnTimer(static_cast<UINT>(wParam));
-      break;
-    case WM_MOUSEMOVE:
-      OnMouseMove(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_LBUTTONDOWN:
-      OnLButtonDown(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_LBUTTONUP:
-      OnLButtonUp(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_LBUTTONDBLCLK:
-      OnLButtonDblClk(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_RBUTTONDOWN:
-      OnRButtonDown(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_RBUTTONUP:
-      OnRButtonUp(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_RBUTTONDBLCLK:
-      OnRButtonDblClk(static_cast<UINT>(wParam), PointFromLParam(lParam));
-      break;
-    case WM_MOUSEHOVER:
-      OnMouseHover(static_cast<UINT>(wParam), static_cast<LONG>(lParam));
-      break;
-    case WM_MOUSELEAVE:
-      OnMouseLeave(static_cast<UINT>(wParam), static_cast<LONG>(lParam));
-      break;
-    default:
-      break;
-  }
-  // A virtual may have destroyed the window.
+  LRESULT answer = 0;
+  if (DecodeWindowMessage(*this, msg, wParam, lParam, &answer)) return answer;
+  // The decoded virtual may have destroyed the window (a click that closes it).
   if (m_hWnd == nullptr) return 0;
   const LRESULT handled = paintManager_.OnWindowMessage(msg, wParam, lParam);
   if (handled != 0) return handled;

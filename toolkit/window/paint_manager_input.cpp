@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "toolkit/core/mcontrol.h"
 #include "toolkit/window/paint_manager.h"
+#include "toolkit/window/window_message_decoding.h"
 
 namespace Zelvo {
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr UINT kTooltipRelay = 0x407;  // TTM_RELAYEVENT
 constexpr DWORD kHoverTimeMs = 400;
-
-CPoint PointFromLParam(LPARAM lParam) {
-  return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-}
 
 // Alt 18, Ctrl 17, Shift 16, ORed: no modifier 0, Shift alone 16.
 UINT ModifierCode() {
