@@ -15,6 +15,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/window_api.h"
+#include "x11_pump.h"
 #include "x11_click_dialog.h"
 
 namespace x11test {
@@ -28,42 +29,6 @@ constexpr unsigned kButtonId = ClickDialog::kButtonId;
 // A point inside the button, in client coordinates.
 constexpr int kInsideX = (ClickDialog::kLeft + ClickDialog::kRight) / 2;
 constexpr int kInsideY = (ClickDialog::kTop + ClickDialog::kBottom) / 2;
-
-void PumpOnce() {
-  // Waiting for a message is where the platform reads the display's events; a
-  // short thread timer ends the wait.
-  UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  KillTimer(nullptr, timer);
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-template <typename Predicate>
-bool PumpUntil(Predicate predicate, int timeoutMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    PumpOnce();
-    if (predicate()) return true;
-  }
-  return predicate();
-}
-
-// The colour (RGB) the server holds at (x, y) of `window`.
-std::uint32_t PixelAt(Display *display, Window window, int x, int y) {
-  XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return 0xFFFFFFFFu;
-  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-  XDestroyImage(image);
-  return pixel;
-}
 
 class X11Dialog : public XvfbTest, public ::testing::WithParamInterface<bool> {
  protected:

@@ -23,6 +23,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/window_api.h"
+#include "x11_pump.h"
 #include "x11_click_dialog.h"
 #include "x11_dnd_dialog.h"
 #include "x11_test_support.h"  // first: GoogleTest before Xlib
@@ -31,27 +32,6 @@ extern char** environ;
 
 namespace x11test {
 namespace {
-
-void PumpOnce() {
-  UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  KillTimer(nullptr, timer);
-}
-
-template <typename Predicate>
-bool PumpUntil(Predicate predicate, int timeoutMs = 20000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    PumpOnce();
-    if (predicate()) return true;
-  }
-  return predicate();
-}
 
 // The peer program, running beside the test; its output lines are collected as they come.
 class Peer {

@@ -13,33 +13,11 @@
 #include "platform/core/backend.h"
 #include "platform/core/edit_control.h"
 #include "platform/core/window_api.h"
+#include "x11_pump.h"
 #include "x11_test_support.h"  // first: GoogleTest before Xlib
 
 namespace x11test {
 namespace {
-
-void PumpOnce() {
-  // Waiting for a message is where the platform reads the display's events; a
-  // short thread timer ends the wait.
-  UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  KillTimer(nullptr, timer);
-}
-
-template <typename Predicate>
-bool PumpUntil(Predicate predicate, int timeoutMs = 8000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    PumpOnce();
-    if (predicate()) return true;
-  }
-  return predicate();
-}
 
 std::wstring TextOf(HWND edit) {
   wchar_t buffer[256] = {};

@@ -23,14 +23,6 @@ namespace {
 // The frost-blue line along the top edge of img_msgbox_bkg.png.
 constexpr std::uint32_t kTopLine = 0x3AA7D6;
 
-std::uint32_t PixelAt(Display *display, Window window, int x, int y) {
-  XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return 0xFFFFFFFFu;
-  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-  XDestroyImage(image);
-  return pixel;
-}
-
 struct Answer {
   const char *name;
   int x, y;  // a client point inside the button

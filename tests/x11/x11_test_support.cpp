@@ -11,6 +11,14 @@ namespace x11test {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+std::uint32_t PixelAt(Display* display, Window window, int x, int y) {
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0xFFFFFFFFu;
+  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return pixel;
+}
+
 void XvfbTest::SetUp() {
   if (!XvfbServer::Available()) GTEST_SKIP() << "Xvfb is not installed (tools/setup-debian.sh installs it)";
   std::string error;

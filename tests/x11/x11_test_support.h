@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #undef CursorShape
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class XvfbTest : public ::testing::Test {
 };
 
 void SleepMs(int ms);
+
+// The colour (RGB) the server holds at (x, y) of `window`; 0xFFFFFFFF when it cannot be read.
+std::uint32_t PixelAt(Display* display, Window window, int x, int y);
 
 template <typename Predicate>
 bool XvfbTest::WaitFor(Predicate predicate) {

@@ -21,6 +21,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/window_api.h"
+#include "x11_pump.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/surface_dc.h"
 
@@ -88,35 +89,6 @@ LRESULT CALLBACK_Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void PumpOnce() {
-  // Waiting for a message is where the platform reads the display's events; a short thread
-  // timer ends the wait.
-  UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  KillTimer(nullptr, timer);
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-template <typename Predicate>
-bool PumpUntil(Predicate predicate, int timeoutMs = 5000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    PumpOnce();
-    if (predicate()) return true;
-    SleepMs(5);
-  }
-  PumpOnce();
-  return predicate();
 }
 
 void PumpFor(int ms) {
