@@ -132,7 +132,9 @@ TEST_F(MenuTest, TheKeyboardWalksRowsAndSubMenus) {
     EXPECT_EQ(menu->GetSelectedID(), step.topSelected);
     EXPECT_EQ(sub->IsSubMenuShown(), step.subShown);
     EXPECT_EQ(::GetActiveWindow(), step.subShown ? sub->GetSafeHwnd() : top);
-    if (step.subShown) EXPECT_EQ(sub->GetSelectedID(), step.subSelected);
+    if (step.subShown) {
+      EXPECT_EQ(sub->GetSelectedID(), step.subSelected);
+    }
     // The selected row shows the hover look; the sub-menu's row stays lit while it is open.
     EXPECT_TRUE(menu->GetItem(step.topSelected)->IsHover());
   }
@@ -142,6 +144,48 @@ TEST_F(MenuTest, TheKeyboardWalksRowsAndSubMenus) {
   Key(VK_RETURN);
   EXPECT_EQ(Chosen(), std::vector<LPARAM>{kOpen});
   EXPECT_FALSE(::IsWindow(top));
+}
+
+// Near the edges of the work area the menu moves back onto it, and its sub-menu opens on the
+// left of it where the right has no room.
+TEST_F(MenuTest, AMenuAndItsSubMenuStayOnTheWorkArea) {
+  platform::offscreen::SetScreen(RECT{0, 0, 1280, 720}, RECT{0, 30, 1280, 690});
+  // The menu is 300 x 156 with the "More" row 115 below its top; the sub-menu is 300 x 82.
+  struct Case {
+    POINT at;
+    POINT menu;
+    POINT sub;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{150, 150}, {150, 150}, {448, 259}, "room everywhere: at the point, the sub-menu on the right"},
+      {{1100, 600}, {980, 534}, {682, 608}, "bottom right: moved up and left, the sub-menu on the left and up"},
+      {{-50, 10}, {0, 30}, {298, 139}, "above and left of the work area: moved onto it"},
+      {{700, 40}, {700, 40}, {402, 149}, "no room on the right for the sub-menu only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Zelvo::MenuWnd* menu = MakeMenu();
+    ASSERT_TRUE(menu->Create(owner_, CPoint(c.at.x, c.at.y), kMenuMessage));
+    HWND top = menu->GetSafeHwnd();
+    menu->ShowWindow(SW_SHOW);
+    window_test::Pump();
+    RECT rect{};
+    ::GetWindowRect(top, &rect);
+    EXPECT_EQ(rect.left, c.menu.x);
+    EXPECT_EQ(rect.top, c.menu.y);
+    EXPECT_EQ(rect.bottom - rect.top, 156);
+    Key(VK_END);
+    Key(VK_RIGHT);
+    HWND sub = menu->GetItem(kMore)->GetPopupMenu()->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindowVisible(sub));
+    ::GetWindowRect(sub, &rect);
+    EXPECT_EQ(rect.left, c.sub.x);
+    EXPECT_EQ(rect.top, c.sub.y);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(::IsWindow(top)) << "Escape twice closes the chain";
+  }
 }
 
 TEST_F(MenuTest, AChoiceInASubMenuReachesTheOwnerAndClosesTheChain) {
@@ -268,7 +312,9 @@ TEST_F(MenuTest, APressElsewhereOrALossOfFocusClosesTheMenuAndItsSubMenu) {
     platform::InputMouseButton(platform::MouseButton::Left, false, POINT{1500, 900});
     window_test::Pump();
     EXPECT_FALSE(::IsWindow(top));
-    if (subWindow != nullptr) EXPECT_FALSE(::IsWindow(subWindow));
+    if (subWindow != nullptr) {
+      EXPECT_FALSE(::IsWindow(subWindow));
+    }
     EXPECT_TRUE(Chosen().empty());
     window_test::Log().clear();
     ::SetActiveWindow(owner_);

@@ -142,9 +142,24 @@ void MenuWnd::SetMenuPoint() {
   if (!IsLive()) return;
   const int bottom = bottomMargin_ == 0 ? 2 : bottomMargin_;
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, menuWidth_, y + bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  KeepOnWorkArea();
   CRect client;
   ::GetClientRect(m_hWnd, &client);
   ::InvalidateRect(m_hWnd, &client, FALSE);
+}
+
+// A menu opened near the edge of the screen would show only part of its rows: as on every
+// desktop, it moves up or left just far enough (never past the work area's top or left).
+void MenuWnd::KeepOnWorkArea() {
+  RECT window{};
+  RECT work{};
+  if (!::GetWindowRect(m_hWnd, &window) || !::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return;
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  const int left = std::max(work.left, std::min(window.left, work.right - width));
+  const int top = std::max(work.top, std::min(window.top, work.bottom - height));
+  if (left == window.left && top == window.top) return;
+  ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---------------------------------------------------------------- pending changes

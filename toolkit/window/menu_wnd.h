@@ -108,6 +108,8 @@ class MenuWnd : public MPopupWnd {
   void Step(int direction);
   void OpenSubMenu(int index, bool selectFirst);
   void HideSubMenu();
+  // Moves the window back onto the work area where it would leave it.
+  void KeepOnWorkArea();
   // This menu goes away: a sub-menu hides, a top menu closes.
   void Dismiss();
   // The top of the chain this menu belongs to.

@@ -144,6 +144,7 @@ void MenuWnd::OpenSubMenu(int index, bool selectFirst) {
     sub->Create(m_hWnd, CPoint(left, top), messageId_);
   } else {
     ::SetWindowPos(sub->GetSafeHwnd(), HWND_TOP, left, top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    sub->KeepOnWorkArea();
   }
   if (sub->GetSafeHwnd() == nullptr) return;
   shownSub_ = index;
