@@ -95,7 +95,8 @@ void X11Clipboard::Answer(const XSelectionRequestEvent &request) {
   const ::Atom property = request.property != None ? request.property : request.target;
   reply.property = None;
   const int i = Index(request.selection);
-  if (i >= 0 && owns_[i]) {
+  // Our text goes in one property; a text too large for that is refused rather than cut.
+  if (i >= 0 && owns_[i] && owned_[i].size() <= x_.largestPropertyBytes()) {
     if (request.target == targets_) {
       const ::Atom offered[] = {targets_, utf8_, plain_, text_, XA_STRING};
       XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -162,14 +163,54 @@ int X11Clipboard::Convert(::Atom selection, ::Atom target, std::string *utf8, bo
   }
   int result = 0;
   if (type == incr_) {
-    ReportSystemFailure("a selection too large for one transfer was not taken, bytes: ",
-                        data && count > 0 ? static_cast<unsigned long>(reinterpret_cast<long *>(data)[0]) : 0ul);
+    // The read above deleted the property, which asks the owner for the first piece.
+    result = ReceiveInPieces(target == XA_STRING, utf8);
   } else if (format == 8 && data != nullptr) {
     *utf8 = type == XA_STRING ? Utf8OfLatin1(data, count) : std::string(reinterpret_cast<char *>(data), count);
     result = 1;
   }
   if (data) XFree(data);
   return result;
+}
+
+// A large selection comes in pieces (ICCCM's INCR): the owner writes a piece into our property,
+// we read and delete it, which asks for the next; an empty piece ends the text.
+int X11Clipboard::ReceiveInPieces(bool latin1, std::string *utf8) {
+  Display *d = x_.display();
+  std::string whole;
+  for (;;) {
+    XEvent event;
+    if (!WaitFor(PropertyNotify, &event, 1000)) {
+      ReportSystemFailure("a large selection stopped coming after bytes: ", static_cast<unsigned long>(whole.size()));
+      return 0;
+    }
+    // Our own deletions are announced too, and a piece may have been read already.
+    if (event.xproperty.atom != property_ || event.xproperty.state != PropertyNewValue) continue;
+    ::Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, window_, property_, 0, 0x1000000, True, AnyPropertyType, &type, &format, &count,
+                           &remaining, &data) != Success) {
+      return 0;
+    }
+    if (type == None) continue;  // gone already: an earlier notification
+    const bool end = count == 0;
+    if (format == 8 && data != nullptr) {
+      latin1 = latin1 || type == XA_STRING;
+      whole.append(reinterpret_cast<char *>(data), count);
+    }
+    if (data) XFree(data);
+    if (end) break;
+    if (whole.size() > kLargestSelection) {
+      // Nobody pastes this much text; a client that never ends must not fill our memory.
+      ReportSystemFailure("a selection larger than this many bytes was not taken: ", kLargestSelection);
+      XDeleteProperty(d, window_, property_);
+      return 0;
+    }
+  }
+  *utf8 = latin1 ? Utf8OfLatin1(reinterpret_cast<const unsigned char *>(whole.data()), whole.size()) : whole;
+  return 1;
 }
 
 int X11Clipboard::Get(bool primary, std::string *utf8) {

@@ -1,7 +1,8 @@
 // The x11 backend's text selections: CLIPBOARD and PRIMARY offered to and taken
 // from every other client of the display (ICCCM selections, as UTF8_STRING,
-// STRING or TEXT). Transfers larger than one request (INCR) are not supported;
-// the edit box's texts stay far below that.
+// STRING or TEXT). A large selection of another client is taken in pieces
+// (INCR); ours goes in one property, which holds megabytes (a larger one is
+// refused).
 #pragma once
 
 #include <string>
@@ -32,6 +33,9 @@ class X11Clipboard {
   void Answer(const XSelectionRequestEvent &request);
   bool WaitFor(int type, XEvent *event, int timeoutMs);
   int Convert(::Atom selection, ::Atom target, std::string *utf8, bool *refused);
+  int ReceiveInPieces(bool latin1, std::string *utf8);
+
+  static constexpr unsigned long kLargestSelection = 64ul << 20;  // bytes taken at the most
 
   X11Display &x_;
   Window window_ = None;       // unmapped; owns our selections and receives conversions

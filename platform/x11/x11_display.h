@@ -10,6 +10,7 @@
 #undef CursorShape
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,13 @@ class X11Display {
   ::Atom atom(AtomId id) const { return atoms_[id]; }
   // An atom by name, interned on demand (window properties named by the program).
   ::Atom InternAtom(const std::string& name, bool onlyIfExists) const;
+  // The most bytes one property change can carry to another client (a little is left for the
+  // request itself).
+  std::size_t largestPropertyBytes() const {
+    const long words = XExtendedMaxRequestSize(display_) != 0 ? XExtendedMaxRequestSize(display_)
+                                                               : XMaxRequestSize(display_);
+    return static_cast<std::size_t>(words) * 4 - 1024;
+  }
 
   // The visual top-level windows use: 32-bit TrueColor with alpha when the server offers one,
   // else the default visual.

@@ -329,11 +329,7 @@ void X11Dnd::OnSelectionRequest(const XSelectionRequestEvent& request) {
       for (::Atom type : out_->types) offered = offered || type == request.target;
       auto bytes = offered ? Encode(request.target) : std::nullopt;
       // One property holds it all; a picture too large for one request is refused.
-      const std::size_t limit =
-          static_cast<std::size_t>(XExtendedMaxRequestSize(d) != 0 ? XExtendedMaxRequestSize(d) : XMaxRequestSize(d)) *
-              4 -
-          1024;
-      if (bytes && bytes->size() <= limit) {
+      if (bytes && bytes->size() <= x_.largestPropertyBytes()) {
         XChangeProperty(d, request.requestor, property, request.target, 8, PropModeReplace, bytes->data(),
                         static_cast<int>(bytes->size()));
         reply.xselection.property = property;

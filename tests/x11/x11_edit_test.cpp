@@ -11,6 +11,7 @@
 
 #include "platform/base/cstring.h"
 #include "platform/core/backend.h"
+#include "platform/core/clipboard.h"
 #include "platform/core/edit_control.h"
 #include "platform/core/window_api.h"
 #include "x11_pump.h"
@@ -138,6 +139,37 @@ TEST_F(X11Edit, TextCopiedInAnotherClientPastesWithCtrlVAndTheMiddleButton) {
   // start here.
   EXPECT_EQ(ToolWhilePumping({"xdotool", "mousemove", "--sync", "111", "120", "click", "2"}), 0);
   EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == L"[mid]from \u03b1"; })) << ToUtf8(TextOf(edit_));
+}
+
+// A text of megabytes comes from its owner in pieces (INCR); all of it arrives, and Ctrl+V puts
+// as much into the edit box as its limit of 30,000 takes.
+TEST_F(X11Edit, ALargeSelectionArrivesWholeAndPastesUpToTheLimit) {
+  ASSERT_EQ(Tool({"sh", "-c",
+                  "{ printf 'BEGIN'; head -c 3000000 /dev/zero | tr '\\0' 'x'; printf 'END'; } |"
+                  " xclip -selection clipboard -i"}),
+            0);
+  std::wstring text;
+  ASSERT_TRUE(platform::GetClipboardText(platform::ClipboardSelection::Clipboard, &text));
+  EXPECT_EQ(text.size(), 3000008u);
+  EXPECT_EQ(text.substr(0, 6), L"BEGINx");
+  EXPECT_EQ(text.substr(text.size() - 4), L"xEND");
+
+  EXPECT_EQ(ToolWhilePumping({"xdotool", "key", "--delay", "40", "ctrl+v"}), 0);
+  EXPECT_TRUE(PumpUntil([&] { return GetWindowTextLengthW(edit_) == 30000; })) << GetWindowTextLengthW(edit_);
+  EXPECT_EQ(TextOf(edit_).substr(0, 6), L"BEGINx");
+}
+
+// Ours goes in one property: a text larger than the server lets one request carry is refused, so
+// the client that asks fails plainly instead of taking an empty text for the selection.
+TEST_F(X11Edit, OurSelectionTooLargeForOnePropertyIsRefused) {
+  ASSERT_TRUE(platform::SetClipboardText(platform::ClipboardSelection::Clipboard, std::wstring(17u << 20, L'y')));
+  std::string pasted;
+  EXPECT_NE(ToolWhilePumping({"xclip", "-o", "-selection", "clipboard"}, &pasted), 0);
+  EXPECT_TRUE(pasted.empty()) << pasted.size();
+  // The connection is still good: a text of ordinary size goes across.
+  ASSERT_TRUE(platform::SetClipboardText(platform::ClipboardSelection::Clipboard, L"small"));
+  EXPECT_EQ(ToolWhilePumping({"xclip", "-o", "-selection", "clipboard"}, &pasted), 0);
+  EXPECT_EQ(pasted, "small");
 }
 
 }  // namespace
