@@ -144,7 +144,9 @@ class Watchdog : public ::testing::Test {
     for (int second = 0; second < seconds; ++second) {
       platform::clock::Advance(1000);
       if (serverBeats) Beat(delivering);
-      if (feed_->Seconds() % 3 == 0) EXPECT_TRUE(feed_->WatchdogStep()) << "the watchdog never stops";
+      if (feed_->Seconds() % 3 == 0) {
+        EXPECT_TRUE(feed_->WatchdogStep()) << "the watchdog never stops";
+      }
     }
   }
 

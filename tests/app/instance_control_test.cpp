@@ -50,7 +50,9 @@ TEST(InstanceControl, StatusAnswersOnlyToSocketsInTheRuntimeFolder) {
     app::HandleControlCommand(std::string("status ") + path, feed, runtime.path(), none);
     std::string text;
     EXPECT_EQ(reply.Receive(&text), c.answered) << path;
-    if (c.answered) EXPECT_EQ(text, app::StatusText(feed));
+    if (c.answered) {
+      EXPECT_EQ(text, app::StatusText(feed));
+    }
   }
   // A path that climbs out of the folder is refused as well.
   platform::ControlChannel outside;

@@ -31,7 +31,9 @@ TEST(RuntimeFolder, XdgRuntimeDirIsUsedOnlyWhenItIsAPrivateFolderOfOurs) {
       {"missing", folder.path() + "/missing", 0, false},
   };
   for (const auto& c : cases) {
-    if (c.mode) ASSERT_EQ(chmod(c.path.c_str(), c.mode), 0);
+    if (c.mode) {
+      ASSERT_EQ(chmod(c.path.c_str(), c.mode), 0);
+    }
     ScopedEnv runtime("XDG_RUNTIME_DIR", c.path);
     EXPECT_EQ(platform::UserRuntimeFolder("vq-test"), c.accepted ? c.path : std::string()) << c.what;
   }

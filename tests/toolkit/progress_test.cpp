@@ -51,7 +51,9 @@ TEST(ProgressTest, SetProgressKeepsWithinTheMaximumAndIgnoresWhatItMust) {
     EXPECT_EQ(bar.SetProgress(c.value), c.want);
     EXPECT_EQ(bar.GetProgress(), c.want);
     EXPECT_EQ(!owner.repaints.empty(), c.repaint);
-    if (c.repaint) EXPECT_TRUE(owner.repaints[0].refresh);
+    if (c.repaint) {
+      EXPECT_TRUE(owner.repaints[0].refresh);
+    }
   }
 }
 

@@ -79,7 +79,9 @@ TEST(SliderTest, WheelStepsOneUnitWithinTheBoundsAndReportsChanges) {
     EXPECT_EQ(slider.OnScroll(1, c.direction, CPoint(10, 10)), 1);
     EXPECT_EQ(slider.GetProgress(), c.want);
     ASSERT_EQ(owner.notifications.size(), c.notified ? 1u : 0u);
-    if (c.notified) EXPECT_EQ(owner.notifications[0].code, 2u);
+    if (c.notified) {
+      EXPECT_EQ(owner.notifications[0].code, 2u);
+    }
   }
 }
 

@@ -92,14 +92,30 @@ TEST_P(TextAlignTest, SingleLineAlignments) {
   Canvas canvas(120, 40);
   const CRect ink = Ink(text, canvas);
   ASSERT_FALSE(ink.IsRectEmpty());
-  if (c.expectLeft >= 0) EXPECT_LE(ink.left, c.expectLeft);
-  if (c.expectRight >= 0) EXPECT_GE(ink.right, c.expectRight);
-  if (c.expectTop >= 0) EXPECT_LE(ink.top, c.expectTop);
-  if (c.expectBottom >= 0) EXPECT_GE(ink.bottom, c.expectBottom);
-  if (c.centredX) EXPECT_NEAR((ink.left + ink.right) / 2.0, 60.0, 3.0);
-  if (c.centredY) EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 20.0, 4.0);
-  if (!c.centredX && c.expectLeft >= 0) EXPECT_LT(ink.right, 60);
-  if (!c.centredX && c.expectRight >= 0) EXPECT_GT(ink.left, 60);
+  if (c.expectLeft >= 0) {
+    EXPECT_LE(ink.left, c.expectLeft);
+  }
+  if (c.expectRight >= 0) {
+    EXPECT_GE(ink.right, c.expectRight);
+  }
+  if (c.expectTop >= 0) {
+    EXPECT_LE(ink.top, c.expectTop);
+  }
+  if (c.expectBottom >= 0) {
+    EXPECT_GE(ink.bottom, c.expectBottom);
+  }
+  if (c.centredX) {
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 60.0, 3.0);
+  }
+  if (c.centredY) {
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 20.0, 4.0);
+  }
+  if (!c.centredX && c.expectLeft >= 0) {
+    EXPECT_LT(ink.right, 60);
+  }
+  if (!c.centredX && c.expectRight >= 0) {
+    EXPECT_GT(ink.left, 60);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, TextAlignTest,

@@ -225,7 +225,7 @@ TEST_F(RoutingTest, TabAndShiftTabWalkTheTabStopsAndWrap) {
     auto* skipped = d.Add(1, "notab", 20, CRect(10, 100, 60, 140));
     skipped->SetTabStop(FALSE);
   };
-  HWND hwnd = CreateShown(dialog);
+  CreateShown(dialog);
   auto tab = [&](std::initializer_list<UINT> modifiers) {
     for (UINT m : modifiers) platform::InputKey(m, true);
     platform::InputKey(VK_TAB, true);
