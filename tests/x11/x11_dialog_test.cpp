@@ -30,29 +30,7 @@ constexpr unsigned kButtonId = ClickDialog::kButtonId;
 constexpr int kInsideX = (ClickDialog::kLeft + ClickDialog::kRight) / 2;
 constexpr int kInsideY = (ClickDialog::kTop + ClickDialog::kBottom) / 2;
 
-class X11Dialog : public XvfbTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    XvfbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
-    ASSERT_NE(backend, nullptr);
-    platform::InstallBackend(std::move(backend));
-    StartToolkit();
-  }
-  void TearDown() override {
-    PumpOnce();
-    EndToolkit();
-    XvfbTest::TearDown();
-  }
-
-  int Xdotool(std::vector<std::string> args) {
-    std::vector<const char *> argv{"xdotool"};
-    for (std::string &a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    return RunTool(server().display(), argv.data());
-  }
-};
+class X11Dialog : public X11ToolkitTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(X11Dialog, RealPointerHoversPressesAndClicksTheButton) {
   const bool layered = GetParam();

@@ -105,32 +105,20 @@ class Peer {
   std::vector<std::string> lines_;
 };
 
-class X11Dnd : public XvfbTest {
+class X11Dnd : public X11ToolkitTest {
  protected:
   void SetUp() override {
-    XvfbTest::SetUp();
+    X11ToolkitTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
-    ASSERT_NE(backend, nullptr);
-    platform::InstallBackend(std::move(backend));
-    StartToolkit();
     folder_ = "/tmp/vq-x11-dnd-XXXXXX";
     ASSERT_NE(mkdtemp(folder_.data()), nullptr);
   }
   void TearDown() override {
-    PumpOnce();
-    EndToolkit();
-    XvfbTest::TearDown();
+    X11ToolkitTest::TearDown();
     if (!folder_.empty()) {
       const std::string command = "rm -rf '" + folder_ + "'";
       if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << folder_;
     }
-  }
-  int Xdotool(std::vector<std::string> args) {
-    std::vector<const char*> argv{"xdotool"};
-    for (std::string& a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    return RunTool(server().display(), argv.data());
   }
   // Shows the dialog at (100, 100), 300 x 200, and returns its X window.
   Window Show(DndDialog& dialog, const std::string& title) {

@@ -32,9 +32,7 @@ class X11Edit : public XvfbTest {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!Available("xclip")) GTEST_SKIP() << "xclip is not installed (tools/setup-debian.sh installs it)";
-    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
-    ASSERT_NE(backend, nullptr);
-    platform::InstallBackend(std::move(backend));
+    ASSERT_NO_FATAL_FAILURE(InstallX11Backend());
     static int serial = 0;
     className_ = L"X11EditHost" + std::to_wstring(getpid()) + L"_" + std::to_wstring(++serial);
     WNDCLASSW wc{};

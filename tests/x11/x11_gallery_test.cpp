@@ -83,13 +83,6 @@ class X11Gallery : public XvfbTest {
 
   bool GalleryRunning() { return gallery_ > 0 && waitpid(gallery_, nullptr, WNOHANG) == 0; }
 
-  int Xdotool(std::vector<std::string> args) {
-    std::vector<const char *> argv{"xdotool"};
-    for (std::string &a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    return RunTool(server().display(), argv.data());
-  }
-
   // The gallery's window once it is mapped and painted: the status line shows its first text (more
   // than one colour in its box). None when that does not happen.
   Window ShownGallery() {

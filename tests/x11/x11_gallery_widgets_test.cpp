@@ -64,12 +64,6 @@ class X11GalleryWidgets : public XvfbTest {
     }
     XvfbTest::TearDown();
   }
-  int Xdotool(std::vector<std::string> args) {
-    std::vector<const char *> argv{"xdotool"};
-    for (std::string &a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    return RunTool(server().display(), argv.data());
-  }
   bool Viewable(Window window) {
     XWindowAttributes attributes{};
     return window != None && XGetWindowAttributes(observer(), window, &attributes) &&

@@ -21,9 +21,7 @@ class X11Icon : public XvfbTest {
   void SetUp() override {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
-    ASSERT_NE(backend, nullptr);
-    platform::InstallBackend(std::move(backend));
+    ASSERT_NO_FATAL_FAILURE(InstallX11Backend());
     className_ = L"X11IconTest" + std::to_wstring(getpid());
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;

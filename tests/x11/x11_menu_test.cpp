@@ -24,27 +24,8 @@ namespace {
 
 constexpr std::uint32_t kSelection = 0xBD30FF;  // the menu's default selection colour
 
-class X11Menu : public XvfbTest {
+class X11Menu : public X11ToolkitTest {
  protected:
-  void SetUp() override {
-    XvfbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
-    ASSERT_NE(backend, nullptr);
-    platform::InstallBackend(std::move(backend));
-    StartToolkit();
-  }
-  void TearDown() override {
-    PumpOnce();
-    EndToolkit();
-    XvfbTest::TearDown();
-  }
-  int Xdotool(std::vector<std::string> args) {
-    std::vector<const char *> argv{"xdotool"};
-    for (std::string &a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    return RunTool(server().display(), argv.data());
-  }
   Window ViewableByTitle(const std::string &title) {
     Window window = None;
     PumpUntil([&] {

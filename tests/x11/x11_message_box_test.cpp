@@ -30,21 +30,7 @@ struct Answer {
 };
 void PrintTo(const Answer &answer, std::ostream *out) { *out << answer.name; }
 
-class X11MessageBox : public XvfbTest, public ::testing::WithParamInterface<Answer> {
- protected:
-  void SetUp() override {
-    XvfbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
-    ASSERT_NE(backend, nullptr);
-    platform::InstallBackend(std::move(backend));
-    StartToolkit();
-  }
-  void TearDown() override {
-    EndToolkit();
-    XvfbTest::TearDown();
-  }
-};
+class X11MessageBox : public X11ToolkitTest, public ::testing::WithParamInterface<Answer> {};
 
 TEST_P(X11MessageBox, ARealClickAnswersTheQuestion) {
   const Answer answer = GetParam();

@@ -21,22 +21,13 @@
 namespace x11test {
 namespace {
 
-class X11ShadowTooltip : public XvfbTest {
+class X11ShadowTooltip : public X11ToolkitTest {
  protected:
-  void SetUp() override {
-    XvfbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
-    ASSERT_NE(backend, nullptr);
-    platform::InstallBackend(std::move(backend));
-    StartToolkit();
-  }
   void TearDown() override {
     if (other_ != nullptr) ::DestroyWindow(other_);
     dialog_.reset();
     Pump();
-    EndToolkit();
-    XvfbTest::TearDown();
+    X11ToolkitTest::TearDown();
   }
 
   // Runs the thread's messages for about 10 ms through the dialog's filter, as its modal loop
@@ -65,13 +56,6 @@ class X11ShadowTooltip : public XvfbTest {
       if (predicate()) return true;
     }
     return predicate();
-  }
-
-  int Xdotool(std::vector<std::string> args) {
-    std::vector<const char*> argv{"xdotool"};
-    for (std::string& a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    return RunTool(server().display(), argv.data());
   }
 
   static Window XOf(HWND hwnd) {

@@ -5,7 +5,12 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
+
+#include "platform/core/backend.h"
+#include "x11_click_dialog.h"
+#include "x11_pump.h"
 
 namespace x11test {
 
@@ -34,6 +39,37 @@ void XvfbTest::TearDown() {
   if (observer_ != nullptr) XCloseDisplay(observer_);
   observer_ = nullptr;
   server_.Stop();
+}
+
+int XvfbTest::Xdotool(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"xdotool"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  return RunTool(server_.display(), argv.data());
+}
+
+void XvfbTest::InstallX11Backend() {
+  std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
+  ASSERT_NE(backend, nullptr);
+  platform::InstallBackend(std::move(backend));
+}
+
+void X11ToolkitTest::SetUp() {
+  XvfbTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  InstallX11Backend();
+  if (HasFatalFailure()) return;
+  StartToolkit();
+  started_ = true;
+}
+
+void X11ToolkitTest::TearDown() {
+  if (started_) {
+    PumpOnce();
+    EndToolkit();
+    started_ = false;
+  }
+  XvfbTest::TearDown();
 }
 
 void XvfbTest::CloseObserver() {

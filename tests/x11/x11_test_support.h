@@ -35,6 +35,11 @@ class XvfbTest : public ::testing::Test {
   XRectangle GeometryOf(Window window);
   // The top-level window whose _NET_WM_NAME is `title`; None if there is none.
   Window FindByTitle(const std::string& title);
+  // Runs xdotool with `args` against this test's server; its exit status.
+  int Xdotool(const std::vector<std::string>& args);
+  // Makes the x11 backend, on this test's server, the platform's backend (a backend chosen
+  // earlier in this process would talk to a server that is gone).
+  void InstallX11Backend();
   // Waits (pumping nothing) until `predicate` holds or about 5 s pass.
   template <typename Predicate>
   bool WaitFor(Predicate predicate);
@@ -42,6 +47,17 @@ class XvfbTest : public ::testing::Test {
  private:
   XvfbServer server_;
   Display* observer_ = nullptr;
+};
+
+// The toolkit's windows on the test's server: the x11 backend installed and the toolkit started
+// for each test; at the end, what is queued is handled and the toolkit ended.
+class X11ToolkitTest : public XvfbTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  bool started_ = false;
 };
 
 void SleepMs(int ms);

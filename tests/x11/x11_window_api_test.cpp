@@ -109,11 +109,7 @@ class X11Windows : public XvfbTest {
   void SetUp() override {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // Each test has its own server; a backend chosen earlier in this process would talk to a
-    // server that is gone.
-    std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
-    ASSERT_NE(backend, nullptr);
-    platform::InstallBackend(std::move(backend));
+    ASSERT_NO_FATAL_FAILURE(InstallX11Backend());
     ASSERT_STREQ(platform::CurrentBackend().Name(), "x11");
     Log().clear();
     DragOnPress() = false;
@@ -158,13 +154,6 @@ class X11Windows : public XvfbTest {
       return XGetWindowAttributes(observer(), found, &attributes) && attributes.map_state == IsViewable;
     });
     return found;
-  }
-
-  int Xdotool(std::vector<std::string> args) {
-    std::vector<const char*> argv{"xdotool"};
-    for (std::string& a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    return RunTool(server().display(), argv.data());
   }
 
   std::vector<Seen> MouseLog(HWND hwnd) {
