@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "platform/system/child_process.h"
+
 #ifndef VQ_PRODUCT_PAGE
 #define VQ_PRODUCT_PAGE "https://www.velmora-quillon.com/velmoraquillon.html"
 #endif
@@ -19,13 +21,7 @@ void OpenInBrowser(const std::string& url) {
   // child and the wait below is short. The address reaches it as $1, never as script text.
   const char* argv[] = {"/bin/sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "sh", url.c_str(), nullptr};
   posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  platform::InitChildSpawnAttributes(&attributes);
   pid_t pid = -1;
   if (posix_spawn(&pid, "/bin/sh", nullptr, &attributes, const_cast<char**>(argv), environ) == 0)
     waitpid(pid, nullptr, 0);

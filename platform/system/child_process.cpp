@@ -14,6 +14,16 @@ extern char** environ;
 
 namespace platform {
 
+void InitChildSpawnAttributes(posix_spawnattr_t* attributes, short flags) {
+  posix_spawnattr_init(attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(attributes, &none);
+  posix_spawnattr_setsigdefault(attributes, &all);
+  posix_spawnattr_setflags(attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+}
+
 ChildWithOutput StartChildWithOutput(const std::string& path, const std::vector<std::string>& args) {
   ChildWithOutput child;
   if (path.empty() || access(path.c_str(), X_OK) != 0) return child;
@@ -33,14 +43,7 @@ ChildWithOutput StartChildWithOutput(const std::string& path, const std::vector<
   // dup2 clears close-on-exec on the copy, so only the child's standard output stays open.
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // The child starts with default signal handling and an empty mask, whatever this thread holds.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  InitChildSpawnAttributes(&attributes);
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);

@@ -2,12 +2,18 @@
 // that what they load (large libraries, their caches) leaves with them.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// Initialises `attributes` for a child that starts with default signal handling and an empty
+// signal mask, whatever the calling thread holds (our threads block the signals the loop reads);
+// `flags` adds further POSIX_SPAWN_ flags. The caller destroys them with posix_spawnattr_destroy.
+void InitChildSpawnAttributes(posix_spawnattr_t* attributes, short flags = 0);
 
 struct ChildWithOutput {
   pid_t pid = -1;
