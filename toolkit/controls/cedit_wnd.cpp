@@ -61,8 +61,7 @@ LRESULT CEditWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (edit_ == nullptr || edit_->GetEditBKColor() == 0xFFFFFFFF) return 0;
       HDC dc = reinterpret_cast<HDC>(wParam);
       platform::SetBkMode(dc, TRANSPARENT);
-      const Gdiplus::Color colour = edit_->GetTextColor();
-      platform::SetTextColor(dc, RGB(colour.GetR(), colour.GetG(), colour.GetB()));
+      platform::SetTextColor(dc, edit_->GetTextColor().ToCOLORREF());
       if (brush_ == nullptr) brush_ = platform::CreateSolidBrush(edit_->GetEditBKColor());
       return reinterpret_cast<LRESULT>(brush_);
     }

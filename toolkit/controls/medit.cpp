@@ -17,8 +17,6 @@ namespace {
 constexpr COLORREF kTipGrey = 0x808080;
 constexpr COLORREF kDisabledGrey = 0x808080;
 
-COLORREF GdiColourOf(const Gdiplus::Color &colour) { return RGB(colour.GetR(), colour.GetG(), colour.GetB()); }
-
 }  // namespace
 
 MEdit::MEdit(MObject *owner, UINT id, CRect rect, const wchar_t *text, BOOL visible, BOOL enabled)
@@ -379,7 +377,7 @@ void MEdit::DrawStripText(HDC dc, int strip, int width) {
   }
   std::wstring text = empty ? std::wstring(tip_.GetString()) : std::wstring(title_.GetString());
   if (!empty && password_) text.assign(text.size(), passwordChar_);
-  COLORREF colour = empty ? kTipGrey : GdiColourOf(textColour_);
+  COLORREF colour = empty ? kTipGrey : textColour_.ToCOLORREF();
   if (strip == 3) colour = kDisabledGrey;
   HGDIOBJ old = platform::SelectObject(dc, GetDefaultFont());
   platform::SetBkMode(dc, TRANSPARENT);

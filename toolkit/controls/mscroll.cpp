@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "toolkit/core/scaled_arithmetic.h"
 #include "toolkit/window/paint_manager.h"
 
 namespace Zelvo {
@@ -14,13 +15,6 @@ constexpr int kCap = 6;
 // The horizontal bar's track: a thin dark line at half its height.
 constexpr Gdiplus::ARGB kHorizontalTrack = 0xC8141414;
 
-// a × b / c with the product in 64 bits, truncated toward zero; 0 when c is 0.
-int MulDiv64(int a, int b, int c) {
-  if (c == 0) return 0;
-  const std::int64_t value = static_cast<std::int64_t>(a) * b / c;
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 MScroll::MScroll(MObject* owner, UINT id, CRect rect, BOOL visible)
@@ -29,16 +23,15 @@ MScroll::MScroll(MObject* owner, UINT id, CRect rect, BOOL visible)
 void MScroll::DrawControl(HDC& dc, CRect) {
   const int width = rect_.Width();
   const int height = rect_.Height();
-  if (width <= 0 || height <= 0) return;
+  // An inactive bar (its content fits) draws nothing: no copies through its cache either.
+  if (!active_ || width <= 0 || height <= 0) return;
   if (!cacheValid_) {
     UpdateMemDC(dc, width, height);
     HDC cache = cache_.dc;
     if (cache == nullptr) return;
     platform::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
-    if (active_) {
-      Gdiplus::Graphics graphics(cache);
-      DrawBar(graphics);
-    }
+    Gdiplus::Graphics graphics(cache);
+    DrawBar(graphics);
   }
   if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
 }

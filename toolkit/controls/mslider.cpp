@@ -6,18 +6,12 @@
 
 #include "toolkit/controls/control_text.h"
 #include "toolkit/core/manager.h"
+#include "toolkit/core/scaled_arithmetic.h"
 #include "toolkit/window/paint_manager.h"
 
 namespace Zelvo {
 
 namespace {
-
-// a × b / c with the product in 64 bits, truncated toward zero; 0 when c is 0 (an empty range).
-int MulDiv64(int a, int b, int c) {
-  if (c == 0) return 0;
-  const std::int64_t value = static_cast<std::int64_t>(a) * b / c;
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // `value` kept within low … high; low wins when the bounds are crossed.
 int Within(int value, int low, int high) { return std::max(low, std::min(value, high)); }
@@ -74,9 +68,7 @@ int MSliderBase::MoveThumbPos(CPoint point) {
   const int v = Within(picked, minimum_, maximum_);
   if (v == value_) return v;
   value_ = v;
-  int offset = MulDiv64(track, v - minimum_, maximum_ - minimum_);
-  if (offset < 1) offset = 0;
-  PlaceThumb(std::min(offset, std::max(track, 0)));
+  PlaceThumb(ThumbOffset(v));
   Repaint();
   Notify(8, static_cast<UINT>(v));
   return v;
@@ -175,7 +167,7 @@ void MSlider::DrawControl(HDC& dc, CRect) {
     Gdiplus::SolidBrush track{Gdiplus::Color(0xFF888888)};
     graphics.FillRectangle(&track, 0, h / 2 - 2, w, 4);
     if (minimum_ < maximum_) {
-      const int l = Within(MulDiv64(w - thumbWidth_, value_ - minimum_, maximum_ - minimum_), 0, w - thumbWidth_);
+      const int l = ThumbOffset(value_);
       Gdiplus::SolidBrush white{Gdiplus::Color(0xFFFFFFFF)};
       graphics.FillRectangle(&white, 0, h / 2 - 2, l, 4);
       graphics.FillEllipse(&white, l, h / 2 - 8, thumbWidth_, thumbWidth_);

@@ -144,16 +144,7 @@ void MDialog::DoNo() {
 
 // ---------------------------------------------------------------- look
 
-void MDialog::SetupBackTranslucent() {
-  if (!IsHandleSet()) return;
-  if (windowAlpha_ != 255) {
-    ModifyExStyle(0, WS_EX_LAYERED);
-    ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(windowAlpha_), LWA_ALPHA);
-  } else if (colourKey_ != 0xFFFFFF) {
-    ModifyExStyle(0, WS_EX_LAYERED);
-    ::SetLayeredWindowAttributes(m_hWnd, colourKey_, 255, LWA_COLORKEY);
-  }
-}
+void MDialog::SetupBackTranslucent() { ApplyTranslucency(windowAlpha_, colourKey_); }
 
 void MDialog::SetMessage(CString text, CRect rect, MsgLevel level) {
   if (rect.IsRectEmpty() || (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0)) {

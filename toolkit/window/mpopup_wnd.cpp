@@ -140,16 +140,7 @@ MControl* MPopupWnd::CreateControl(const wchar_t* className, UINT id, CRect rect
   return paintManager_.CreateControl(1, static_cast<MObject*>(this), className, id, rect, title, p1, p2);
 }
 
-void MPopupWnd::SetupBackTranslucent() {
-  if (!IsHandleSet()) return;
-  if (windowAlpha_ != 255) {
-    ModifyExStyle(0, WS_EX_LAYERED);
-    ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(windowAlpha_), LWA_ALPHA);
-  } else if (colourKey_ != 0xFFFFFF) {
-    ModifyExStyle(0, WS_EX_LAYERED);
-    ::SetLayeredWindowAttributes(m_hWnd, colourKey_, 255, LWA_COLORKEY);
-  }
-}
+void MPopupWnd::SetupBackTranslucent() { ApplyTranslucency(windowAlpha_, colourKey_); }
 
 void MPopupWnd::SetupRegion(int corner) {
   if (!IsLive()) return;

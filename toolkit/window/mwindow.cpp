@@ -165,6 +165,17 @@ BOOL MWindow::ModifyExStyle(DWORD remove, DWORD add, UINT swpFlags) {
   return IsHandleSet() ? ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, swpFlags) : FALSE;
 }
 
+void MWindow::ApplyTranslucency(int alpha, COLORREF colourKey) {
+  if (!IsHandleSet()) return;
+  if (alpha != 255) {
+    ModifyExStyle(0, WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
+  } else if (colourKey != 0xFFFFFF) {
+    ModifyExStyle(0, WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(m_hWnd, colourKey, 255, LWA_COLORKEY);
+  }
+}
+
 BOOL MWindow::GetClientRect(RECT* rect) { return IsLive() ? ::GetClientRect(m_hWnd, rect) : FALSE; }
 BOOL MWindow::GetWindowRect(RECT* rect) { return IsLive() ? ::GetWindowRect(m_hWnd, rect) : FALSE; }
 

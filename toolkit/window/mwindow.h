@@ -81,6 +81,9 @@ class MWindow {
  protected:
   bool IsLive() const;  // a handle that the platform accepts as a window
   bool IsHandleSet() const;  // non-null and not -1, without asking the platform
+  // The skinned windows' see-through set-up: layered with a constant alpha when `alpha` is below
+  // 255, else with `colourKey` keyed out when it is not white; otherwise nothing changes.
+  void ApplyTranslucency(int alpha, COLORREF colourKey);
 
   HWND m_hParent = nullptr;
   HWND m_hWnd = nullptr;

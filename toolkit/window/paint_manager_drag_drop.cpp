@@ -20,7 +20,6 @@ namespace Zelvo {
 
 namespace {
 
-constexpr UINT kSetImage = 0x0172;           // STM_SETIMAGE
 constexpr DWORD kWindowColour = 0x00FFFFFF;  // the window colour keyed out of drag images
 // A dropped file larger than this is not read as a picture.
 constexpr long long kMaxDroppedFileBytes = 64ll * 1024 * 1024;
@@ -94,7 +93,7 @@ bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*) {
   // must not collect every one dropped on it.
   auto giveImage = [this](HBITMAP bitmap) {
     imageTaken_ = FALSE;
-    const LRESULT previous = SendMessageW(kSetImage, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    const LRESULT previous = SendMessageW(kSetImageMessage, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     if (previous != 0) platform::DeleteObject(reinterpret_cast<HGDIOBJ>(previous));
     if (!imageTaken_) platform::DeleteObject(bitmap);
     imageTaken_ = FALSE;
