@@ -10,6 +10,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/report.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_selection_read.h"
 
 namespace platform::x11 {
 
@@ -42,7 +43,6 @@ X11Clipboard::X11Clipboard(X11Display &display) : x_(display) {
   text_ = x_.InternAtom("TEXT", false);
   plain_ = x_.InternAtom("text/plain;charset=utf-8", false);
   property_ = x_.InternAtom("VQ_SELECTION", false);
-  incr_ = x_.InternAtom("INCR", false);
 }
 
 X11Clipboard::~X11Clipboard() {
@@ -118,11 +118,16 @@ void X11Clipboard::Answer(const XSelectionRequestEvent &request) {
   XFlush(d);
 }
 
-bool X11Clipboard::WaitFor(int type, XEvent *event, int timeoutMs) {
+bool X11Clipboard::WaitFor(const std::function<bool(const XEvent &)> &match, XEvent *event, int timeoutMs) {
   Display *d = x_.display();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  using Match = std::function<bool(const XEvent &)>;
+  auto predicate = [](Display *, XEvent *candidate, XPointer p) -> Bool {
+    return (*reinterpret_cast<const Match *>(p))(*candidate) ? True : False;
+  };
+  const auto argument = reinterpret_cast<XPointer>(const_cast<Match *>(&match));
   while (!x_.lost()) {
-    if (XCheckTypedWindowEvent(d, window_, type, event)) return true;
+    if (XCheckIfEvent(d, event, predicate, argument)) return true;
     // Requests for what we own are answered meanwhile: the owner we ask may ask
     // us back.
     XEvent request;
@@ -148,68 +153,25 @@ int X11Clipboard::Convert(::Atom selection, ::Atom target, std::string *utf8, bo
   XConvertSelection(d, selection, target, property_, window_, CurrentTime);
   XFlush(d);
   XEvent event;
-  if (!WaitFor(SelectionNotify, &event, 1000)) return 0;
+  auto isNotify = [&](const XEvent &e) { return e.type == SelectionNotify && e.xselection.requestor == window_; };
+  if (!WaitFor(isNotify, &event, kStallMs)) return 0;
   if (event.xselection.property == None) {
     *refused = true;
     return 0;
   }
-  ::Atom type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char *data = nullptr;
-  if (XGetWindowProperty(d, window_, property_, 0, 0x1000000, True, AnyPropertyType, &type, &format, &count, &remaining,
-                         &data) != Success) {
-    return 0;
+  auto wait = [this](const std::function<bool(const XEvent &)> &match, XEvent *out, int timeoutMs) {
+    return WaitFor(match, out, timeoutMs);
+  };
+  std::optional<SelectionData> data =
+      ReadSelectionProperty(x_, window_, property_, kLargestSelection, kStallMs, wait, "x11 clipboard");
+  // A property the owner named but never set holds no text.
+  if (!data || data->type == None) return 0;
+  const unsigned char *bytes = data->bytes.data();
+  if (data->type == XA_STRING) {
+    *utf8 = Utf8OfLatin1(bytes, data->bytes.size());
+  } else {
+    utf8->assign(reinterpret_cast<const char *>(bytes), data->bytes.size());
   }
-  int result = 0;
-  if (type == incr_) {
-    // The read above deleted the property, which asks the owner for the first piece.
-    result = ReceiveInPieces(target == XA_STRING, utf8);
-  } else if (format == 8 && data != nullptr) {
-    *utf8 = type == XA_STRING ? Utf8OfLatin1(data, count) : std::string(reinterpret_cast<char *>(data), count);
-    result = 1;
-  }
-  if (data) XFree(data);
-  return result;
-}
-
-// A large selection comes in pieces (ICCCM's INCR): the owner writes a piece into our property,
-// we read and delete it, which asks for the next; an empty piece ends the text.
-int X11Clipboard::ReceiveInPieces(bool latin1, std::string *utf8) {
-  Display *d = x_.display();
-  std::string whole;
-  for (;;) {
-    XEvent event;
-    if (!WaitFor(PropertyNotify, &event, 1000)) {
-      ReportSystemFailure("a large selection stopped coming after bytes: ", static_cast<unsigned long>(whole.size()));
-      return 0;
-    }
-    // Our own deletions are announced too, and a piece may have been read already.
-    if (event.xproperty.atom != property_ || event.xproperty.state != PropertyNewValue) continue;
-    ::Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, window_, property_, 0, 0x1000000, True, AnyPropertyType, &type, &format, &count,
-                           &remaining, &data) != Success) {
-      return 0;
-    }
-    if (type == None) continue;  // gone already: an earlier notification
-    const bool end = count == 0;
-    if (format == 8 && data != nullptr) {
-      latin1 = latin1 || type == XA_STRING;
-      whole.append(reinterpret_cast<char *>(data), count);
-    }
-    if (data) XFree(data);
-    if (end) break;
-    if (whole.size() > kLargestSelection) {
-      // Nobody pastes this much text; a client that never ends must not fill our memory.
-      ReportSystemFailure("a selection larger than this many bytes was not taken: ", kLargestSelection);
-      XDeleteProperty(d, window_, property_);
-      return 0;
-    }
-  }
-  *utf8 = latin1 ? Utf8OfLatin1(reinterpret_cast<const unsigned char *>(whole.data()), whole.size()) : whole;
   return 1;
 }
 

@@ -5,6 +5,8 @@
 // refused).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/x11/x11_display.h"
@@ -31,16 +33,17 @@ class X11Clipboard {
  private:
   int Index(::Atom selection) const;
   void Answer(const XSelectionRequestEvent &request);
-  bool WaitFor(int type, XEvent *event, int timeoutMs);
+  // Waits for an event `match` accepts, answering requests for our selections meanwhile.
+  bool WaitFor(const std::function<bool(const XEvent &)> &match, XEvent *event, int timeoutMs);
   int Convert(::Atom selection, ::Atom target, std::string *utf8, bool *refused);
-  int ReceiveInPieces(bool latin1, std::string *utf8);
 
-  static constexpr unsigned long kLargestSelection = 64ul << 20;  // bytes taken at the most
+  static constexpr std::size_t kLargestSelection = 64u << 20;  // bytes taken at the most
+  static constexpr int kStallMs = 1000;  // the owner's answer, and each next piece, within this
 
   X11Display &x_;
   Window window_ = None;       // unmapped; owns our selections and receives conversions
   ::Atom selections_[2] = {};  // CLIPBOARD, PRIMARY
-  ::Atom targets_ = None, utf8_ = None, text_ = None, plain_ = None, property_ = None, incr_ = None;
+  ::Atom targets_ = None, utf8_ = None, text_ = None, plain_ = None, property_ = None;
   std::string owned_[2];
   bool owns_[2] = {false, false};
 };

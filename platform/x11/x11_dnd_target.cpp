@@ -9,6 +9,7 @@
 #include "platform/core/window_api.h"
 #include "platform/gdi/image_decode.h"
 #include "platform/x11/x11_dnd_internal.h"
+#include "platform/x11/x11_selection_read.h"
 
 namespace platform::x11 {
 
@@ -131,89 +132,13 @@ std::optional<std::vector<std::uint8_t>> X11Dnd::Fetch(Window requestor, ::Atom 
     return std::nullopt;
   }
   if (event.xselection.property == None) return std::nullopt;
-  const long maxLongs = static_cast<long>(kMaxTransferBytes / 4);
-  auto readProperty = [&](bool remove, ::Atom* actualType, std::vector<std::uint8_t>* into) -> bool {
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    X11Display::ErrorTrap trap(x_);
-    const int status = XGetWindowProperty(d, requestor, property, 0, maxLongs, remove ? True : False, AnyPropertyType,
-                                          actualType, &format, &count, &after, &data);
-    const bool ok = trap.Finish() == 0 && status == Success;
-    bool fits = ok && after == 0;
-    if (fits && data != nullptr) {
-      const std::size_t bytes = count * static_cast<std::size_t>(format / 8);
-      if (into->size() + bytes > kMaxTransferBytes) {
-        fits = false;
-      } else if (format == 32 && *actualType != AtomOf("INCR")) {
-        // Xlib hands 32-bit items as longs.
-        fits = false;
-      } else {
-        into->insert(into->end(), data, data + bytes);
-      }
-    }
-    if (data != nullptr) XFree(data);
-    return fits;
+  auto wait = [this](const std::function<bool(const XEvent&)>& match, XEvent* out, int timeoutMs) {
+    return WaitFor(match, out, timeoutMs);
   };
-  std::vector<std::uint8_t> bytes;
-  ::Atom actualType = None;
-  {
-    // The first look keeps the property: an INCR announcement is read before the transfer starts.
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    X11Display::ErrorTrap trap(x_);
-    XGetWindowProperty(d, requestor, property, 0, 1, False, AnyPropertyType, &actualType, &format, &count, &after,
-                       &data);
-    long announced = -1;
-    if (actualType == AtomOf("INCR") && format == 32 && count == 1 && data != nullptr) {
-      announced = reinterpret_cast<long*>(data)[0];
-    }
-    if (data != nullptr) XFree(data);
-    if (trap.Finish() != 0) return std::nullopt;
-    if (actualType == AtomOf("INCR")) {
-      if (announced < 0 || static_cast<unsigned long>(announced) > kMaxTransferBytes) {
-        XDeleteProperty(d, requestor, property);
-        ReportSystemFailure("x11 dnd: refused an oversized incremental transfer of bytes: ",
-                            announced < 0 ? 0 : announced);
-        return std::nullopt;
-      }
-    }
-  }
-  if (actualType != AtomOf("INCR")) {
-    ::Atom type2 = None;
-    if (!readProperty(true, &type2, &bytes)) {
-      XDeleteProperty(d, requestor, property);
-      ReportSystemFailure("x11 dnd: refused dropped data that is malformed or larger than the limit");
-      return std::nullopt;
-    }
-    return bytes;
-  }
-  // Incremental: deleting the property asks for each next piece; an empty piece ends it. The
-  // notice of the announcement itself came before the selection's answer: it is no piece.
-  auto isPiece = [&](const XEvent& e) {
-    return e.type == PropertyNotify && e.xproperty.window == requestor && e.xproperty.atom == property &&
-           e.xproperty.state == PropertyNewValue;
-  };
-  while (WaitFor(isPiece, &event, 0)) {
-  }
-  XDeleteProperty(d, requestor, property);
-  XFlush(d);
-  for (;;) {
-    if (!WaitFor(isPiece, &event, kStallMs)) {
-      ReportSystemFailure("x11 dnd: an incremental transfer stalled");
-      return std::nullopt;
-    }
-    const std::size_t before = bytes.size();
-    ::Atom pieceType = None;
-    if (!readProperty(true, &pieceType, &bytes)) {
-      XDeleteProperty(d, requestor, property);
-      ReportSystemFailure("x11 dnd: refused an incremental transfer beyond the limit");
-      return std::nullopt;
-    }
-    XFlush(d);
-    if (bytes.size() == before) return bytes;
-  }
+  std::optional<SelectionData> data =
+      ReadSelectionProperty(x_, requestor, property, kMaxTransferBytes, kStallMs, wait, "x11 dnd");
+  if (!data) return std::nullopt;
+  return std::move(data->bytes);
 }
 
 void X11Dnd::RunPending(HWND) {
