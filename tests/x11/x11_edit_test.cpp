@@ -61,6 +61,20 @@ class X11Edit : public XvfbTest {
     XvfbTest::TearDown();
   }
 
+  // Puts what the shell command `producer` writes on `selection` ("clipboard" or "primary") with
+  // xclip, and waits until xclip owns it: xclip's first process ends before the one it leaves in
+  // the background has taken the selection.
+  void OfferWithXclip(const std::string &producer, const char *selection) {
+    const Atom atom = XInternAtom(observer(), selection[0] == 'c' ? "CLIPBOARD" : "PRIMARY", False);
+    const Window before = XGetSelectionOwner(observer(), atom);
+    ASSERT_EQ(Tool({"sh", "-c", producer + " | xclip -selection " + selection + " -i"}), 0);
+    ASSERT_TRUE(WaitFor([&] {
+      const Window owner = XGetSelectionOwner(observer(), atom);
+      return owner != None && owner != before;
+    })) << "xclip never took the "
+        << selection << " selection";
+  }
+
   static bool Available(const char *tool) {
     const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
@@ -128,11 +142,11 @@ TEST_F(X11Edit, ACopyPastesIntoAnotherClientAndTheSelectionIsPrimary) {
 TEST_F(X11Edit, TextCopiedInAnotherClientPastesWithCtrlVAndTheMiddleButton) {
   // xclip stays in the background serving the selection until it is taken or
   // the server ends.
-  ASSERT_EQ(Tool({"sh", "-c", "printf '%s' 'from \xce\xb1' | xclip -selection clipboard -i"}), 0);
+  OfferWithXclip("printf '%s' 'from \xce\xb1'", "clipboard");
   EXPECT_EQ(ToolWhilePumping({"xdotool", "key", "--delay", "40", "ctrl+v"}), 0);
   EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == L"from \u03b1"; })) << ToUtf8(TextOf(edit_));
 
-  ASSERT_EQ(Tool({"sh", "-c", "printf '%s' '[mid]' | xclip -selection primary -i"}), 0);
+  OfferWithXclip("printf '%s' '[mid]'", "primary");
   // The middle button pastes the primary selection where it clicks: at the
   // start here.
   EXPECT_EQ(ToolWhilePumping({"xdotool", "mousemove", "--sync", "111", "120", "click", "2"}), 0);
@@ -142,10 +156,7 @@ TEST_F(X11Edit, TextCopiedInAnotherClientPastesWithCtrlVAndTheMiddleButton) {
 // A text of megabytes comes from its owner in pieces (INCR); all of it arrives, and Ctrl+V puts
 // as much into the edit box as its limit of 30,000 takes.
 TEST_F(X11Edit, ALargeSelectionArrivesWholeAndPastesUpToTheLimit) {
-  ASSERT_EQ(Tool({"sh", "-c",
-                  "{ printf 'BEGIN'; head -c 3000000 /dev/zero | tr '\\0' 'x'; printf 'END'; } |"
-                  " xclip -selection clipboard -i"}),
-            0);
+  OfferWithXclip("{ printf 'BEGIN'; head -c 3000000 /dev/zero | tr '\\0' 'x'; printf 'END'; }", "clipboard");
   std::wstring text;
   ASSERT_TRUE(platform::GetClipboardText(platform::ClipboardSelection::Clipboard, &text));
   EXPECT_EQ(text.size(), 3000008u);
