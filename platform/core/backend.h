@@ -131,9 +131,11 @@ class Backend {
   // A file descriptor that becomes readable when native events wait, or -1 when there is none.
   // The core polls it together with its own queues.
   virtual int EventFd() = 0;
-  // Handles every native event that is already waiting (without blocking) and reports each
-  // through the input entry points; also flushes output. Called on any thread that waits for
-  // messages, before it sleeps and after it wakes.
+  // Handles the native events that are already waiting (without blocking), at most a bounded
+  // number, and reports each through the input entry points; also flushes output. Events left
+  // over keep EventFd readable. Called on any thread that waits for messages, before it sleeps
+  // and after it wakes, and before each paint, timer or hover the core hands out (input ranks
+  // above them).
   virtual void PumpEvents() = 0;
 };
 

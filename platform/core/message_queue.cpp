@@ -1,5 +1,6 @@
 // One message queue per thread: posting, sending within and across threads, retrieval in the
-// order sent, posted, quit, input, paint, timer, hover; blocking without spinning.
+// order sent, posted, quit, input, paint, timer, hover (the display's pending input collected
+// before each paint, timer or hover); blocking without spinning.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -109,7 +110,23 @@ int NextDeadlineLocked(const ThreadQueue& q) {
   return timeout;
 }
 
-enum class Retrieved { Nothing, Message, Again };
+// Again: the lock was let go for work of the core's own; try again. CollectInput: a paint, a
+// timer or a hover is due, but the display's input (and the watched descriptors) were not
+// collected since the last of those: input ranks above them, so it is collected first.
+enum class Retrieved { Nothing, Message, Again, CollectInput };
+
+// Whether a paint, a timer or a hover could be produced now (without producing it).
+bool LowPriorityDueLocked(const ThreadQueue& q) {
+  for (HWND hwnd : q.windows) {
+    const WindowRecord* w = FindWindowLocked(hwnd);
+    if (w && w->invalidSet && !w->destroying && IsVisibleLocked(hwnd)) return true;
+  }
+  const auto now = Clock::now();
+  for (const TimerRecord& t : q.timers) {
+    if (t.due <= now) return true;
+  }
+  return q.trackWindow && (q.trackFlags & TME_HOVER) && q.hoverDue <= now;
+}
 
 // One attempt at taking a message off the queue. May release the lock while it converts raw
 // input or handles the core's own notifications (then returns Again).
@@ -162,12 +179,14 @@ Retrieved TryRetrieve(ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT la
     }
     return Retrieved::Message;
   }
+  if (!q.inputCollected && LowPriorityDueLocked(q)) return Retrieved::CollectInput;
   for (HWND hwnd : q.windows) {
     WindowRecord* w = FindWindowLocked(hwnd);
     if (!w || !w->invalidSet || w->destroying || !IsVisibleLocked(hwnd)) continue;
     MSG m{hwnd, WM_PAINT, 0, 0, NowMs(), Core().cursorPos};
     if (!MatchesFilterLocked(m, filter, first, last)) continue;
     *out = m;
+    if (remove) q.inputCollected = false;
     return Retrieved::Message;
   }
   const auto now = Clock::now();
@@ -184,15 +203,30 @@ Retrieved TryRetrieve(ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT la
       // Keep the timer's rhythm; after a stall of more than a period, start again from now.
       due->due += std::chrono::milliseconds(due->elapse);
       if (due->due <= now) due->due = now + std::chrono::milliseconds(due->elapse);
+      q.inputCollected = false;
     }
     return Retrieved::Message;
   }
   MSG hover{};
   if (HoverDueLocked(q, &hover) && MatchesFilterLocked(hover, filter, first, last)) {
     *out = hover;
+    q.inputCollected = false;
     return Retrieved::Message;
   }
   return Retrieved::Nothing;
+}
+
+// Takes what the display and the watched descriptors have waiting, without blocking. Each call
+// does a bounded amount of work (the backend's pump is bounded), and a retrieval makes at most one
+// such call before each paint, timer or hover it produces: input cannot wait behind them, nor can
+// a flood of input keep them from coming.
+void CollectPendingInput(ThreadQueue& q) {
+  WithBackend([](Backend& b) {
+    b.PumpEvents();
+    return 0;
+  });
+  RunReadyDescriptorWatches();
+  q.inputCollected = true;
 }
 
 // Retrieval shared by GetMessageW and PeekMessageW.
@@ -200,17 +234,11 @@ bool Retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool bl
   auto queue = CurrentQueue();
   ThreadQueue& q = *queue;
   WindowCore& core = Core();
-  if (!block) {
-    // A loop built on PeekMessage alone never waits, so it must collect the display's input here.
-    WithBackend([](Backend& b) {
-      b.PumpEvents();
-      return 0;
-    });
-    RunReadyDescriptorWatches();
-  }
+  bool collectedNow = false;
   for (;;) {
     ProcessIncomingSends(q);
-    int timeout;
+    int timeout = -1;
+    bool collect = false;
     {
       std::unique_lock<std::mutex> lk(core.lock);
       Retrieved r;
@@ -223,10 +251,27 @@ bool Retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool bl
         return true;
       }
       if (r == Retrieved::Again) continue;
-      if (!block) return false;
-      if (!q.sends.empty()) continue;
-      q.waiting = true;
-      timeout = NextDeadlineLocked(q);
+      if (r == Retrieved::CollectInput) {
+        collect = true;
+      } else if (!block) {
+        // A loop built on PeekMessage alone never waits, so it collects the input here, once.
+        // Input that reaches the display after this call is collected again before the next
+        // paint, timer or hover.
+        if (collectedNow) {
+          q.inputCollected = false;
+          return false;
+        }
+        collect = true;
+      } else {
+        if (!q.sends.empty()) continue;
+        q.waiting = true;
+        timeout = NextDeadlineLocked(q);
+      }
+    }
+    if (collect) {
+      CollectPendingInput(q);
+      collectedNow = true;
+      continue;
     }
     WaitForQueue(q, timeout);
   }
@@ -294,6 +339,7 @@ void WaitForQueue(ThreadQueue& q, int timeoutMs) {
   }
   std::lock_guard<std::mutex> guard(core.lock);
   q.waiting = false;
+  q.inputCollected = true;
 }
 
 bool ProcessIncomingSends(ThreadQueue& q) {

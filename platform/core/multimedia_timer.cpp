@@ -47,6 +47,16 @@ void TimerThread() {
     entry.callback(id, 0, entry.user, 0, 0);
     lk.lock();
     s.running = 0;
+    if (entry.periodic) {
+      // A callback that outlasted its period drops the ticks it missed: the next comes a period
+      // after it ended, never back to back, so a slow animation leaves its window's thread time
+      // to take input and paint.
+      auto again = s.timers.find(id);
+      const Clock::time_point end = Clock::now();
+      if (again != s.timers.end() && again->second.due <= end) {
+        again->second.due = end + std::chrono::milliseconds(entry.delay);
+      }
+    }
     s.finished.notify_all();
   }
 }

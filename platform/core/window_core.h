@@ -150,6 +150,10 @@ struct ThreadQueue {
   // The message last retrieved (GetMessageTime, GetMessagePos, TranslateMessage).
   MSG lastMessage{};
   wchar_t lastKeyText = 0;
+  // The display's input and the watched descriptors were collected since the last paint, timer
+  // or hover was retrieved, and the queue has not run dry since (message_queue.cpp). Used by the
+  // owning thread only.
+  bool inputCollected = false;
   // Caret.
   HWND caretWindow = nullptr;
   POINT caretPos{};

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ namespace platform::offscreen {
 // multimedia callbacks that became due have run and waiting threads see their due timers.
 void UseManualTime(bool manual);
 void AdvanceTime(unsigned ms);
+
+// Input that the display holds until a thread waiting for messages pumps the backend, as input
+// waits in a display connection's socket: `deliver` then runs on that thread and reports the
+// input through the entry points of platform/core/input.h. The backend's event descriptor is
+// readable while input waits. A delivery that queues more input leaves it for the next pump.
+void QueueDisplayInput(std::function<void()> deliver);
 
 // Changes the screen and the work area (the core reads them again).
 void SetScreen(RECT screen, RECT workArea);

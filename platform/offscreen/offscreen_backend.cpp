@@ -1,11 +1,17 @@
 // The offscreen backend: native windows as records in memory, presented pixels kept for reading
-// back. It has no events of its own; tests drive input through the core's input entry points.
+// back. Tests drive input through the core's input entry points, either at once or held as the
+// display's pending input until the backend is pumped (QueueDisplayInput).
 // It plays the desktop's part as a window manager does on x11: it keeps which window has the
 // keyboard focus and reports each change, and it moves a window for a caption drag itself.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
 
 #include "platform/core/input.h"
@@ -68,6 +74,10 @@ class OffscreenBackend final : public Backend {
     RECT defaultWork = screen_;
     defaultWork.bottom = std::max<LONG>(screen_.top + 1, screen_.bottom - 40);  // a panel along the bottom
     work_ = ParseRect(std::getenv("VQ_OFFSCREEN_WORKAREA"), defaultWork);
+    eventFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  }
+  ~OffscreenBackend() override {
+    if (eventFd_ >= 0) close(eventFd_);
   }
 
   const char* Name() const override { return "offscreen"; }
@@ -242,8 +252,24 @@ class OffscreenBackend final : public Backend {
     return false;
   }
 
-  int EventFd() override { return -1; }
-  void PumpEvents() override {}
+  // Readable while the display holds input, as a display connection's socket is.
+  int EventFd() override { return eventFd_; }
+  // Delivers the input waiting when the pump began; what a delivery queues waits for the next
+  // pump, as events that reach a display's socket after it was read do.
+  void PumpEvents() override {
+    std::deque<std::function<void()>> now;
+    now.swap(pendingInput_);
+    DrainEventFd();
+    for (auto& deliver : now) deliver();
+  }
+  void QueueDisplayInput(std::function<void()> deliver) {
+    pendingInput_.push_back(std::move(deliver));
+    if (eventFd_ >= 0) {
+      const std::uint64_t one = 1;
+      ssize_t written = write(eventFd_, &one, sizeof one);
+      (void)written;  // a full counter is readable all the same
+    }
+  }
 
   // ---- Read-back for tests ----
   OffscreenWindow* Find(HWND hwnd) {
@@ -317,6 +343,14 @@ class OffscreenBackend final : public Backend {
   std::map<HWND, OffscreenWindow> windows_;
   std::vector<HWND> stacking_;
   CursorShape cursor_ = 32512;
+  void DrainEventFd() {
+    std::uint64_t value;
+    while (eventFd_ >= 0 && read(eventFd_, &value, sizeof value) > 0) {
+    }
+  }
+
+  int eventFd_ = -1;
+  std::deque<std::function<void()>> pendingInput_;  // the display's input not yet pumped
   HWND grab_ = nullptr;
   std::vector<HWND> outsideWatchers_;  // windows that asked for presses outside, latest last
   HWND focus_ = nullptr;  // the window with the desktop's keyboard focus
@@ -338,6 +372,13 @@ namespace offscreen {
 
 void UseManualTime(bool manual) { clock::UseManualTime(manual); }
 void AdvanceTime(unsigned ms) { clock::Advance(ms); }
+
+void QueueDisplayInput(std::function<void()> deliver) {
+  WithOffscreen([&](OffscreenBackend* b) {
+    if (b) b->QueueDisplayInput(std::move(deliver));
+    return 0;
+  });
+}
 
 void SetScreen(RECT screen, RECT workArea) {
   const bool done = WithOffscreen([&](OffscreenBackend* b) {

@@ -14,6 +14,14 @@
 
 namespace platform::x11 {
 
+namespace {
+
+// A pump's share of a flood: the core pumps before each paint and timer it hands out, so a
+// client that sends events faster than we handle them cannot keep those from coming.
+constexpr int kMostEventsPerPump = 256;
+
+}  // namespace
+
 void X11Backend::PumpEvents() {
   if (!Usable()) {
     HandleConnectionLoss();
@@ -22,13 +30,20 @@ void X11Backend::PumpEvents() {
   Display* d = x_->display();
   ++pumping_;
   // XPending flushes our requests and reads whatever the server sent.
-  while (Usable() && XPending(d) > 0) {
+  int handled = 0;
+  while (Usable() && handled < kMostEventsPerPump && XPending(d) > 0) {
     XEvent event;
     XNextEvent(d, &event);
     HandleEvent(event);
+    ++handled;
   }
   --pumping_;
-  if (!Usable()) HandleConnectionLoss();
+  if (!Usable()) {
+    HandleConnectionLoss();
+    return;
+  }
+  // Events left in Xlib's queue are invisible to a poll of the descriptor: wake ourselves.
+  FinishCall();
 }
 
 void X11Backend::HandleConnectionLoss() {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/core/input.h"
 #include "platform/core/multimedia_timer.h"
@@ -367,6 +368,42 @@ TEST(MultimediaTimerTest, PeriodicTimersTickOnTheirOwnThreadUntilKilled) {
   EXPECT_EQ(timeEndPeriod(caps.wPeriodMin), TIMERR_NOERROR);
   EXPECT_EQ(timeSetEvent(0, 1, &CountTick, 1, TIME_PERIODIC), 0u);
   EXPECT_EQ(timeSetEvent(5, 1, nullptr, 1, TIME_PERIODIC), 0u);
+}
+
+struct CallbackSpan {
+  std::chrono::steady_clock::time_point start, end;
+};
+std::mutex g_spansLock;
+std::vector<CallbackSpan> g_spans;
+
+void OverlongTick(UINT, UINT, DWORD_PTR workMs, DWORD_PTR, DWORD_PTR) {
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
+  std::lock_guard<std::mutex> guard(g_spansLock);
+  g_spans.push_back(CallbackSpan{start, std::chrono::steady_clock::now()});
+}
+
+// An animation that cannot keep up drops ticks: after a callback that outlasted its period the
+// next comes a whole period after it ended, never back to back.
+TEST(MultimediaTimerTest, ACallbackThatOutlastsItsPeriodIsFollowedByARestOfAPeriod) {
+  constexpr UINT kPeriodMs = 10;
+  constexpr DWORD_PTR kWorkMs = 25;
+  {
+    std::lock_guard<std::mutex> guard(g_spansLock);
+    g_spans.clear();
+  }
+  const UINT id = timeSetEvent(kPeriodMs, 1, &OverlongTick, kWorkMs, TIME_PERIODIC);
+  ASSERT_NE(id, 0u);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::lock_guard<std::mutex> guard(g_spansLock);
+    if (g_spans.size() >= 6) break;
+  }
+  timeKillEvent(id);
+  std::lock_guard<std::mutex> guard(g_spansLock);
+  for (size_t i = 1; i < g_spans.size(); ++i) {
+    EXPECT_GE(g_spans[i].start - g_spans[i - 1].end, std::chrono::milliseconds(kPeriodMs)) << "before tick " << i;
+  }
 }
 
 TEST(MultimediaTimerTest, KillWaitsForARunningCallbackAndMayComeFromIt) {

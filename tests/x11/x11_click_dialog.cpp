@@ -1,5 +1,8 @@
 #include "x11_click_dialog.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/core/window_api.h"
 #include "toolkit/controls/mbutton.h"
 #include "toolkit/core/manager.h"
@@ -38,6 +41,28 @@ bool ClickDialog::Create(bool layered, const std::wstring &title, int x, int y, 
   dialog_ = std::make_unique<Dialog>(layered);
   return dialog_->Create(nullptr, title.c_str(), WS_POPUP | WS_VISIBLE, 0, CRect(x, y, x + width, y + height)) !=
          nullptr;
+}
+
+namespace {
+
+constexpr UINT_PTR kBusyTimerId = 41;
+unsigned g_busyWorkMs = 0;
+
+void BusyTick(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(g_busyWorkMs));
+  ::InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+}  // namespace
+
+void ClickDialog::KeepBusy(unsigned periodMs, unsigned workMs) {
+  if (dialog_ == nullptr || !::IsWindow(dialog_->GetSafeHwnd())) return;
+  g_busyWorkMs = workMs;
+  if (periodMs == 0) {
+    ::KillTimer(dialog_->GetSafeHwnd(), kBusyTimerId);
+  } else {
+    ::SetTimer(dialog_->GetSafeHwnd(), kBusyTimerId, periodMs, &BusyTick);
+  }
 }
 
 bool ClickDialog::SkinLoaded() const { return dialog_ != nullptr && dialog_->skinLoaded; }

@@ -27,6 +27,9 @@ class ClickDialog {
   // Whether the button's skin (x11_button.png next to the test program) was
   // found.
   bool SkinLoaded() const;
+  // Keeps the window busy: a window timer of `periodMs` whose every tick works for `workMs` and
+  // asks for a repaint of the whole window. `periodMs` 0 stops it.
+  void KeepBusy(unsigned periodMs, unsigned workMs);
   // (control id, code) of every OnMessage call, in order.
   const std::vector<std::pair<unsigned, unsigned>> &Notices() const;
 

@@ -72,6 +72,43 @@ TEST_P(X11Dialog, RealPointerHoversPressesAndClicksTheButton) {
   EXPECT_EQ(dialog.Notices().size(), 2u);
 }
 
+// A window whose timer work outlasts the timer's period and repaints every time is never idle:
+// paints and timers are always due. A real click must still reach its button.
+TEST_P(X11Dialog, ABusyWindowStillTakesARealClick) {
+  const bool layered = GetParam();
+  const std::string title = layered ? "x11 busy layered dialog" : "x11 busy dialog";
+  ClickDialog dialog;
+  ASSERT_TRUE(dialog.Create(layered, std::wstring(title.begin(), title.end()), 150, 120, 200, 120));
+  Window window = None;
+  ASSERT_TRUE(PumpUntil([&] {
+    window = FindByTitle(title);
+    XWindowAttributes attributes{};
+    return window != None && XGetWindowAttributes(observer(), window, &attributes) &&
+           attributes.map_state == IsViewable;
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return PixelAt(observer(), window, kInsideX, kInsideY) == kNormal; }));
+
+  constexpr unsigned kPeriodMs = 10, kWorkMs = 25;
+  dialog.KeepBusy(kPeriodMs, kWorkMs);
+  const XRectangle at = GeometryOf(window);
+  ASSERT_EQ(Xdotool({"mousemove", std::to_string(at.x + kInsideX), std::to_string(at.y + kInsideY)}), 0);
+  ASSERT_EQ(Xdotool({"click", "1"}), 0);
+
+  // The loop of a busy program: it never runs out of messages, so it never waits.
+  using Codes = std::vector<std::pair<unsigned, unsigned>>;
+  const Codes clicked{{kButtonId, 1}, {kButtonId, 2}};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int handled = 0;
+  MSG msg;
+  while (dialog.Notices() != clicked && std::chrono::steady_clock::now() < end && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    ++handled;
+  }
+  dialog.KeepBusy(0, 0);
+  EXPECT_EQ(dialog.Notices(), clicked) << "after " << handled << " messages";
+}
+
 INSTANTIATE_TEST_SUITE_P(Window, X11Dialog, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                            return info.param ? std::string("Layered") : std::string("Plain");
