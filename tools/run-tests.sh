@@ -5,6 +5,26 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
+# Each stage says how long it took, and the run ends with the list of them.
+timings=()
+stage_started=$SECONDS
+stage_name=""
+begin_stage() {
+  end_stage
+  stage_name=$1
+  stage_started=$SECONDS
+  echo "== $stage_name"
+}
+end_stage() {
+  if [ -n "$stage_name" ]; then
+    local took=$((SECONDS - stage_started))
+    echo "== $stage_name: $((took / 60)) min $((took % 60)) s"
+    timings+=("$(printf '%-34s %4d s' "$stage_name" "$took")")
+  fi
+  stage_name=""
+}
+
+begin_stage "set-up (Debian packages)"
 tools/setup-debian.sh
 
 jobs=$(nproc)
@@ -22,10 +42,10 @@ for variant in release asan tsan; do
           # of some kernels; without randomisation it always can.
           runner=(setarch "$(uname -m)" -R) ;;
   esac
-  echo "== configure and build ($variant)"
+  begin_stage "configure and build ($variant)"
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  echo "== tests ($variant)"
+  begin_stage "tests ($variant)"
   # TSan reports also go to files, so that one in a child process whose exit status no test
   # looks at still fails the run.
   rm -f "$dir"/tsan-report.*
@@ -46,7 +66,7 @@ done
 
 # The archive extraction under libFuzzer (clang), from the seed corpus, for a bounded time; a
 # crash or a sanitizer report fails the run.
-echo "== fuzz ExtractArchive (60 s)"
+begin_stage "fuzz ExtractArchive (60 s)"
 fuzz=build-fuzz
 if CC=clang CXX=clang++ cmake -S tests/fuzz -B "$fuzz" >/dev/null && cmake --build "$fuzz" -j "$jobs"; then
   rm -rf "$fuzz/corpus" && mkdir -p "$fuzz/corpus"
@@ -59,4 +79,8 @@ if CC=clang CXX=clang++ cmake -S tests/fuzz -B "$fuzz" >/dev/null && cmake --bui
 else
   status=1
 fi
+end_stage
+echo "== stage times"
+printf '%s\n' "${timings[@]}"
+echo "== total: $((SECONDS / 60)) min $((SECONDS % 60)) s, $([ $status -eq 0 ] && echo passed || echo FAILED)"
 exit $status
