@@ -1,11 +1,15 @@
 // Input ranks above paints, timers and hover: input that waits on the display (delivered only
 // when the backend is pumped, as from a display connection's socket) is retrieved before any of
 // them, by GetMessageW and PeekMessageW alike; and a flood of input cannot keep them from coming.
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/descriptor_watch.h"
 #include "platform/core/input.h"
 #include "platform/offscreen/offscreen.h"
 #include "tests/window/window_test_support.h"
@@ -122,6 +126,32 @@ TEST_F(InputPriorityTest, InputWaitingOnTheDisplayComesBeforePaintTimerAndHover)
       Pump();
     }
   }
+}
+
+// The loop's other sources (the session bus, udev, signals, sockets) rank with the display: a
+// watched descriptor that became ready is served before a due timer or paint is handed out.
+TEST_F(InputPriorityTest, AReadyWatchedDescriptorIsServedBeforePaintAndTimer) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::vector<std::string> order;
+  const unsigned watch = platform::WatchDescriptor(fds[0], POLLIN, [&](int fd, short) {
+    char byte;
+    if (read(fd, &byte, 1) == 1) order.push_back("watch");
+  });
+  for (Retrieval how : {Retrieval::Get, Retrieval::Peek}) {
+    SCOPED_TRACE(how == Retrieval::Get ? "GetMessageW" : "PeekMessageW");
+    order.clear();
+    SetTimer(hwnd_, 1, 10, nullptr);
+    platform::offscreen::AdvanceTime(10);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    for (UINT m : RetrieveUntil(how, WM_TIMER, 8)) order.push_back(MessageName(m));
+    EXPECT_EQ(order, (std::vector<std::string>{"watch", "WM_PAINT", "WM_TIMER"}));
+    KillTimer(hwnd_, 1);
+  }
+  platform::UnwatchDescriptor(watch);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 struct Flood {
