@@ -460,6 +460,18 @@ TEST_F(TrayTest, RegistersWithTheWatcherAndServesItsProperties) {
   record_.uFlags = NIF_TIP;
   ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &record_));
   EXPECT_EQ(StringProperty(service, "Title"), "Another tip");
+  // A changed picture is the new IconPixmap: one size, where the file had two.
+  const auto ico = TwoSizeIco();
+  record_.hIcon = platform::CreateIconFromImageBytes(ico.data(), ico.size());
+  ASSERT_NE(record_.hIcon, nullptr);
+  record_.uFlags = NIF_ICON;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &record_));
+  platform::DestroyIcon(record_.hIcon);
+  record_.hIcon = nullptr;
+  pixmaps = Property(service, "IconPixmap");
+  ASSERT_NE(pixmaps, nullptr);
+  EXPECT_EQ(g_variant_n_children(pixmaps), 1u);
+  g_variant_unref(pixmaps);
 }
 
 TEST_F(TrayTest, AnIconHandleGivesOnePictureWithStraightAlpha) {
