@@ -19,6 +19,8 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr gint32 kRootId = 0;
+// Hosts send a group call for the few entries a user touched; our menu has a handful.
+constexpr std::size_t kMaxMenuGroupEntries = 64;
 
 constexpr const char* kIntrospection = R"XML(
 <node>
@@ -184,6 +186,12 @@ bool StatusNotifierItem::Connect() {
     return false;
   }
   g_dbus_connection_set_exit_on_close(connection_, FALSE);
+  // Before anything is exported, so that no call comes in unchecked.
+  admission_ = std::make_shared<GdbusCallAdmission>("the tray icon");
+  for (const char* group : {"EventGroup", "AboutToShowGroup", "GetGroupProperties"}) {
+    admission_->LimitGroupCall(kMenuInterface, group, kMaxMenuGroupEntries);
+  }
+  GdbusCallAdmission::Install(admission_, connection_);
   GDBusNodeInfo* info = Introspection();
   // No property getter for the item: GDBus then passes Get and GetAll to ItemMethod, which
   // answers them from the prepared reply.
@@ -214,6 +222,7 @@ StatusNotifierItem::~StatusNotifierItem() {
   if (connection_) {
     if (itemObject_) g_dbus_connection_unregister_object(connection_, itemObject_);
     if (menuObject_) g_dbus_connection_unregister_object(connection_, menuObject_);
+    if (admission_) admission_->Uninstall(connection_);
     // Closing drops our bus name at once, so the watcher forgets the item.
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
   }
@@ -520,6 +529,7 @@ void StatusNotifierItem::ItemMethod(GDBusConnection*, const gchar*, const gchar*
                                     const gchar* method, GVariant* params, GDBusMethodInvocation* invocation,
                                     gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
+  item->admission_->Serving(invocation);
   if (g_strcmp0(interface, kPropertiesInterface) == 0) {
     AnswerProperties(item->AllItemProperties(), method, params, invocation);
   } else {
@@ -531,6 +541,7 @@ void StatusNotifierItem::MenuMethod(GDBusConnection*, const gchar*, const gchar*
                                     const gchar* method, GVariant* params, GDBusMethodInvocation* invocation,
                                     gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
+  item->admission_->Serving(invocation);
   if (g_strcmp0(interface, kPropertiesInterface) == 0) {
     GVariant* all = g_variant_ref_sink(MenuProperties());
     AnswerProperties(all, method, params, invocation);

@@ -1,6 +1,7 @@
 // One notification-area icon on the session bus: a StatusNotifierItem with its dbusmenu, on a
 // private connection whose callbacks run on the owning thread through a GlibContextPump. The
-// item's properties are answered from one prepared reply, made again only after a change.
+// item's properties are answered from one prepared reply, made again only after a change; what
+// callers may queue on the connection is bounded by a GdbusCallAdmission.
 #pragma once
 
 #include <gio/gio.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/win_types.h"
+#include "platform/shell/gdbus_call_admission.h"
 #include "platform/shell/glib_context_pump.h"
 #include "platform/shell/icon_pixmaps.h"
 
@@ -73,6 +75,7 @@ class StatusNotifierItem {
   std::unique_ptr<GlibContextPump> pump_;
   GDBusConnection* connection_ = nullptr;
   GCancellable* cancellable_ = nullptr;
+  std::shared_ptr<GdbusCallAdmission> admission_;
   guint itemObject_ = 0;
   guint menuObject_ = 0;
   guint watcherWatch_ = 0;
