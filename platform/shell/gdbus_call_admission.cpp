@@ -48,6 +48,21 @@ void GdbusCallAdmission::Serving(GDBusMethodInvocation* invocation) {
   if (!WantsAnswer(message)) Release(g_dbus_message_get_sender(message), g_dbus_message_get_serial(message));
 }
 
+void GdbusCallAdmission::Answer(GDBusMethodInvocation* invocation, GVariant* value) {
+  GDBusMessage* message = g_dbus_method_invocation_get_message(invocation);
+  const gchar* sender = g_dbus_message_get_sender(message);
+  if (WantsAnswer(message) && sender && g_variant_get_size(value) >= kLargeAnswerBytes) {
+    const Refusal refusal = AdmitLargeAnswer(sender, g_dbus_message_get_serial(message));
+    if (refusal.errorName) {
+      Report(refusal.reason, sender, clock::Now());
+      g_variant_unref(g_variant_ref_sink(value));
+      g_dbus_method_invocation_return_dbus_error(invocation, refusal.errorName, refusal.reason.c_str());
+      return;
+    }
+  }
+  g_dbus_method_invocation_return_value(invocation, value);
+}
+
 GDBusMessage* GdbusCallAdmission::Filter(GDBusConnection* connection, GDBusMessage* message, gboolean incoming,
                                          gpointer data) {
   GdbusCallAdmission* self = static_cast<std::shared_ptr<GdbusCallAdmission>*>(data)->get();
@@ -120,14 +135,34 @@ GdbusCallAdmission::Refusal GdbusCallAdmission::Admit(const std::string& peer, g
   if (waitingInAll_ >= kMaxWaitingInAll) {
     return {kLimitsExceeded, std::to_string(waitingInAll_) + " calls are waiting"};
   }
-  if (waiting_[peer].emplace(serial, now).second) ++waitingInAll_;
+  if (waiting_[peer].emplace(serial, Waiting{now}).second) ++waitingInAll_;
+  return {};
+}
+
+GdbusCallAdmission::Refusal GdbusCallAdmission::AdmitLargeAnswer(const char* peer, guint32 serial) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = waiting_.find(peer);
+  if (it == waiting_.end()) return {};
+  auto call = it->second.find(serial);
+  if (call == it->second.end()) return {};  // no longer counted: nothing to bound
+  std::size_t mine = 0;
+  for (const auto& [otherSerial, waiting] : it->second) mine += waiting.largeAnswer ? 1 : 0;
+  if (mine >= kMaxLargeAnswersPerPeer) {
+    return {kLimitsExceeded, std::to_string(mine) + " large answers to the caller are waiting"};
+  }
+  if (largeAnswersInAll_ >= kMaxLargeAnswersInAll) {
+    return {kLimitsExceeded, std::to_string(largeAnswersInAll_) + " large answers are waiting"};
+  }
+  call->second.largeAnswer = true;
+  ++largeAnswersInAll_;
   return {};
 }
 
 void GdbusCallAdmission::DropStale(clock::TimePoint now) {
   for (auto peer = waiting_.begin(); peer != waiting_.end();) {
     for (auto call = peer->second.begin(); call != peer->second.end();) {
-      if (now - call->second >= kStaleAfter) {
+      if (now - call->second.since >= kStaleAfter) {
+        if (call->second.largeAnswer) --largeAnswersInAll_;
         call = peer->second.erase(call);
         --waitingInAll_;
       } else {
@@ -143,7 +178,11 @@ void GdbusCallAdmission::Release(const char* peer, guint32 serial) {
   std::lock_guard<std::mutex> guard(lock_);
   auto it = waiting_.find(peer);
   if (it == waiting_.end()) return;
-  if (it->second.erase(serial) > 0) --waitingInAll_;
+  auto call = it->second.find(serial);
+  if (call == it->second.end()) return;
+  if (call->second.largeAnswer) --largeAnswersInAll_;
+  it->second.erase(call);
+  --waitingInAll_;
   if (it->second.empty()) waiting_.erase(it);
 }
 

@@ -9,6 +9,9 @@
 //   kMaxWaitingInAll are: LimitsExceeded. A call waits from its arrival until its answer has
 //   been taken from the queue to be written (or, for a call that wants no answer, until the
 //   serving thread has it).
+// Large answers (a picture's pixels) are bounded on their own, as the serving thread makes them
+// (Answer): a handful of them waiting is all a host ever needs, and each holds its whole
+// serialised copy until it is written.
 // Refused calls are answered at once with the error. One line on standard error reports the
 // first refusal of a flood; the next is reported only after a minute without any.
 // Not bounded from here: GDBus parses a message before any filter sees it, so one oversized call
@@ -34,6 +37,9 @@ class GdbusCallAdmission {
   static constexpr std::size_t kMaxCallBytes = 8 * 1024;
   static constexpr std::size_t kMaxWaitingPerPeer = 16;
   static constexpr std::size_t kMaxWaitingInAll = 64;
+  static constexpr std::size_t kLargeAnswerBytes = 64 * 1024;
+  static constexpr std::size_t kMaxLargeAnswersPerPeer = 4;
+  static constexpr std::size_t kMaxLargeAnswersInAll = 8;
 
   // `owner` names the connection's user in reports ("the tray icon").
   explicit GdbusCallAdmission(std::string owner);
@@ -50,6 +56,10 @@ class GdbusCallAdmission {
   void Uninstall(GDBusConnection* connection);
   // For the serving thread, as each call reaches it: a call that wants no answer stops waiting.
   void Serving(GDBusMethodInvocation* invocation);
+  // For the serving thread: answers `invocation` with `value` (a tuple, consumed if floating),
+  // or, when the answer is large and the caller already has kMaxLargeAnswersPerPeer large
+  // answers waiting (or everyone kMaxLargeAnswersInAll), refuses it with LimitsExceeded.
+  void Answer(GDBusMethodInvocation* invocation, GVariant* value);
 
  private:
   struct GroupLimit {
@@ -67,6 +77,7 @@ class GdbusCallAdmission {
   void OnOutgoing(GDBusMessage* message);
   Refusal CheckSize(GDBusMessage* message) const;
   Refusal Admit(const std::string& peer, guint32 serial, clock::TimePoint now);
+  Refusal AdmitLargeAnswer(const char* peer, guint32 serial);
   void DropStale(clock::TimePoint now);
   void Release(const char* peer, guint32 serial);
   void Report(const std::string& reason, const char* peer, clock::TimePoint now);
@@ -76,9 +87,14 @@ class GdbusCallAdmission {
   guint filter_ = 0;
 
   std::mutex lock_;  // a leaf: guards what follows; nothing is called while it is held
-  // Per peer (its unique name), the serial numbers of its waiting calls and when each came.
-  std::map<std::string, std::map<guint32, clock::TimePoint>> waiting_;
+  struct Waiting {
+    clock::TimePoint since;
+    bool largeAnswer = false;
+  };
+  // Per peer (its unique name), its waiting calls by serial number.
+  std::map<std::string, std::map<guint32, Waiting>> waiting_;
   std::size_t waitingInAll_ = 0;
+  std::size_t largeAnswersInAll_ = 0;
   bool refusedBefore_ = false;
   clock::TimePoint lastRefusal_{};
 };

@@ -16,8 +16,9 @@
 // Hosts are served within bounds, so that one calling far faster than we answer cannot make the
 // program hold its backlog: a call larger than any host needs (arguments over 8 KiB, a menu
 // group call of more than 64 entries) is refused with InvalidArgs, and a host with 16 calls
-// still waiting for their answers gets LimitsExceeded for the next; one line on standard error
-// reports such a flood. The item's properties are answered from one prepared reply.
+// still waiting for their answers (or 4 answers over 64 KiB, the icon's pixels) gets
+// LimitsExceeded for the next; one line on standard error reports such a flood. The item's
+// properties are answered from one prepared reply.
 #pragma once
 
 #include <cstddef>

@@ -384,7 +384,7 @@ void StatusNotifierItem::AnswerProperties(GVariant* all, const gchar* method, GV
   // GDBus has checked the interface, the property's name and that it may be read (Set never
   // comes: every property is read-only).
   if (g_strcmp0(method, "GetAll") == 0) {
-    g_dbus_method_invocation_return_value(invocation, all);
+    admission_->Answer(invocation, all);
     return;
   }
   const gchar* name = nullptr;
@@ -397,7 +397,7 @@ void StatusNotifierItem::AnswerProperties(GVariant* all, const gchar* method, GV
                                                "no such property");
     return;
   }
-  g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
+  admission_->Answer(invocation, g_variant_new("(v)", value));
   g_variant_unref(value);
 }
 
@@ -531,7 +531,7 @@ void StatusNotifierItem::ItemMethod(GDBusConnection*, const gchar*, const gchar*
   auto* item = static_cast<StatusNotifierItem*>(self);
   item->admission_->Serving(invocation);
   if (g_strcmp0(interface, kPropertiesInterface) == 0) {
-    AnswerProperties(item->AllItemProperties(), method, params, invocation);
+    item->AnswerProperties(item->AllItemProperties(), method, params, invocation);
   } else {
     item->OnItemCall(method, params, invocation);
   }
@@ -544,7 +544,7 @@ void StatusNotifierItem::MenuMethod(GDBusConnection*, const gchar*, const gchar*
   item->admission_->Serving(invocation);
   if (g_strcmp0(interface, kPropertiesInterface) == 0) {
     GVariant* all = g_variant_ref_sink(MenuProperties());
-    AnswerProperties(all, method, params, invocation);
+    item->AnswerProperties(all, method, params, invocation);
     g_variant_unref(all);
   } else {
     item->OnMenuCall(method, params, invocation);

@@ -48,8 +48,7 @@ class StatusNotifierItem {
   // The menu's properties as GetAll returns them, (a{sv}), floating.
   static GVariant* MenuProperties();
   // Answers Get or GetAll from `all`, the properties as GetAll returns them.
-  static void AnswerProperties(GVariant* all, const gchar* method, GVariant* params,
-                               GDBusMethodInvocation* invocation);
+  void AnswerProperties(GVariant* all, const gchar* method, GVariant* params, GDBusMethodInvocation* invocation);
   void OnItemCall(const gchar* method, GVariant* params, GDBusMethodInvocation* invocation);
   void OnMenuCall(const gchar* method, GVariant* params, GDBusMethodInvocation* invocation);
 
