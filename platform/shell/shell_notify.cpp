@@ -53,7 +53,7 @@ BOOL SetNotifyIconImageFile(HWND hwnd, UINT id, const wchar_t* path) {
   if (!item || !path) return FALSE;
   std::vector<IconPixmap> pixmaps = LoadIconFilePixmaps(ToUtf8(path));
   if (pixmaps.empty()) return FALSE;
-  item->SetPixmaps(std::move(pixmaps));
+  item->SetPixmaps(pixmaps);
   return TRUE;
 }
 

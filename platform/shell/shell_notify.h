@@ -12,6 +12,13 @@
 // WM_LBUTTONUP, ContextMenu (hosts without menu support) as WM_RBUTTONDOWN then WM_RBUTTONUP,
 // SecondaryActivate as WM_MBUTTONDOWN then WM_MBUTTONUP. A click on a menu entry is posted as
 // WM_COMMAND with the entry's command id, as a tracked pop-up menu would.
+//
+// Hosts are served within bounds, so that one calling far faster than we answer cannot make the
+// program hold its backlog: a call larger than any host needs (arguments over 8 KiB, a menu
+// group call of more than 64 entries) is refused with InvalidArgs, and a host with 16 calls
+// still waiting for their answers (or 4 answers over 64 KiB, the icon's pixels) gets
+// LimitsExceeded for the next; one line on standard error reports such a flood. The item's
+// properties are answered from one prepared reply.
 #pragma once
 
 #include <cstddef>

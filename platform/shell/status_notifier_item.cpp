@@ -17,7 +17,10 @@ constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr gint32 kRootId = 0;
+// Hosts send a group call for the few entries a user touched; our menu has a handful.
+constexpr std::size_t kMaxMenuGroupEntries = 64;
 
 constexpr const char* kIntrospection = R"XML(
 <node>
@@ -183,9 +186,17 @@ bool StatusNotifierItem::Connect() {
     return false;
   }
   g_dbus_connection_set_exit_on_close(connection_, FALSE);
+  // Before anything is exported, so that no call comes in unchecked.
+  admission_ = std::make_shared<GdbusCallAdmission>("the tray icon");
+  for (const char* group : {"EventGroup", "AboutToShowGroup", "GetGroupProperties"}) {
+    admission_->LimitGroupCall(kMenuInterface, group, kMaxMenuGroupEntries);
+  }
+  GdbusCallAdmission::Install(admission_, connection_);
   GDBusNodeInfo* info = Introspection();
-  static const GDBusInterfaceVTable itemTable = {&ItemMethod, &ItemGetProperty, nullptr, {}};
-  static const GDBusInterfaceVTable menuTable = {&MenuMethod, &MenuGetProperty, nullptr, {}};
+  // No property getter for the item: GDBus then passes Get and GetAll to ItemMethod, which
+  // answers them from the prepared reply.
+  static const GDBusInterfaceVTable itemTable = {&ItemMethod, nullptr, nullptr, {}};
+  static const GDBusInterfaceVTable menuTable = {&MenuMethod, nullptr, nullptr, {}};
   itemObject_ =
       g_dbus_connection_register_object(connection_, kItemPath, info->interfaces[0], &itemTable, this, nullptr, &error);
   if (itemObject_ == 0) {
@@ -211,6 +222,7 @@ StatusNotifierItem::~StatusNotifierItem() {
   if (connection_) {
     if (itemObject_) g_dbus_connection_unregister_object(connection_, itemObject_);
     if (menuObject_) g_dbus_connection_unregister_object(connection_, menuObject_);
+    if (admission_) admission_->Uninstall(connection_);
     // Closing drops our bus name at once, so the watcher forgets the item.
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
   }
@@ -224,6 +236,8 @@ StatusNotifierItem::~StatusNotifierItem() {
     }
     g_main_context_unref(context_);
   }
+  ForgetItemProperties();
+  if (iconPixmap_) g_variant_unref(iconPixmap_);
 }
 
 void StatusNotifierItem::Register() {
@@ -267,12 +281,15 @@ void StatusNotifierItem::Emit(const char* path, const char* interface, const cha
 void StatusNotifierItem::SetTip(const std::wstring& tip) {
   if (tip == tip_) return;
   tip_ = tip;
+  ForgetItemProperties();
   Emit(kItemPath, kItemInterface, "NewTitle", nullptr);
   Emit(kItemPath, kItemInterface, "NewToolTip", nullptr);
 }
 
-void StatusNotifierItem::SetPixmaps(std::vector<IconPixmap> pixmaps) {
-  pixmaps_ = std::move(pixmaps);
+void StatusNotifierItem::SetPixmaps(const std::vector<IconPixmap>& pixmaps) {
+  if (iconPixmap_) g_variant_unref(iconPixmap_);
+  iconPixmap_ = g_variant_ref_sink(PixmapArray(pixmaps));
+  ForgetItemProperties();
   Emit(kItemPath, kItemInterface, "NewIcon", nullptr);
 }
 
@@ -295,7 +312,7 @@ GVariant* StatusNotifierItem::ItemProperty(const gchar* name) {
   if (n == "Title") return g_variant_new_string(Utf8(tip_).c_str());
   if (n == "Status") return g_variant_new_string("Active");
   if (n == "WindowId") return g_variant_new_int32(0);
-  if (n == "IconPixmap") return PixmapArray(pixmaps_);
+  if (n == "IconPixmap") return iconPixmap_ ? g_variant_ref(iconPixmap_) : PixmapArray({});
   if (n == "OverlayIconPixmap" || n == "AttentionIconPixmap") return PixmapArray({});
   if (n == "ToolTip") {
     return g_variant_new("(s@a(iiay)ss)", "", PixmapArray({}), Utf8(tip_).c_str(), "");
@@ -305,6 +322,33 @@ GVariant* StatusNotifierItem::ItemProperty(const gchar* name) {
   // IconThemePath, IconName, OverlayIconName, AttentionIconName, AttentionMovieName: the
   // picture travels as pixels, no themed names.
   return g_variant_new_string("");
+}
+
+GVariant* StatusNotifierItem::MenuProperties() {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&b, "{sv}", "Version", g_variant_new_uint32(3));
+  g_variant_builder_add(&b, "{sv}", "TextDirection", g_variant_new_string("ltr"));
+  g_variant_builder_add(&b, "{sv}", "Status", g_variant_new_string("normal"));
+  g_variant_builder_add(&b, "{sv}", "IconThemePath", g_variant_new_strv(nullptr, 0));
+  return g_variant_new("(a{sv})", &b);
+}
+
+GVariant* StatusNotifierItem::AllItemProperties() {
+  if (!itemProperties_) {
+    GVariantBuilder b;
+    g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
+    for (GDBusPropertyInfo** p = Introspection()->interfaces[0]->properties; *p; ++p) {
+      g_variant_builder_add(&b, "{sv}", (*p)->name, ItemProperty((*p)->name));
+    }
+    itemProperties_ = g_variant_ref_sink(g_variant_new("(a{sv})", &b));
+  }
+  return itemProperties_;
+}
+
+void StatusNotifierItem::ForgetItemProperties() {
+  if (itemProperties_) g_variant_unref(itemProperties_);
+  itemProperties_ = nullptr;
 }
 
 GVariant* StatusNotifierItem::MenuItemProperties(gint32 itemId, GVariant* names) {
@@ -333,6 +377,28 @@ GVariant* StatusNotifierItem::MenuItemProperties(gint32 itemId, GVariant* names)
     }
   }
   return g_variant_builder_end(&b);
+}
+
+void StatusNotifierItem::AnswerProperties(GVariant* all, const gchar* method, GVariant* params,
+                                          GDBusMethodInvocation* invocation) {
+  // GDBus has checked the interface, the property's name and that it may be read (Set never
+  // comes: every property is read-only).
+  if (g_strcmp0(method, "GetAll") == 0) {
+    admission_->Answer(invocation, all);
+    return;
+  }
+  const gchar* name = nullptr;
+  g_variant_get(params, "(&s&s)", nullptr, &name);
+  GVariant* properties = g_variant_get_child_value(all, 0);
+  GVariant* value = g_variant_lookup_value(properties, name, nullptr);
+  g_variant_unref(properties);
+  if (!value) {
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                               "no such property");
+    return;
+  }
+  admission_->Answer(invocation, g_variant_new("(v)", value));
+  g_variant_unref(value);
 }
 
 void StatusNotifierItem::OnItemCall(const gchar* method, GVariant* params, GDBusMethodInvocation* invocation) {
@@ -459,28 +525,30 @@ void StatusNotifierItem::OnMenuCall(const gchar* method, GVariant* params, GDBus
   }
 }
 
-void StatusNotifierItem::ItemMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                                    GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
-  static_cast<StatusNotifierItem*>(self)->OnItemCall(method, params, invocation);
+void StatusNotifierItem::ItemMethod(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
+                                    const gchar* method, GVariant* params, GDBusMethodInvocation* invocation,
+                                    gpointer self) {
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  item->admission_->Serving(invocation);
+  if (g_strcmp0(interface, kPropertiesInterface) == 0) {
+    item->AnswerProperties(item->AllItemProperties(), method, params, invocation);
+  } else {
+    item->OnItemCall(method, params, invocation);
+  }
 }
 
-GVariant* StatusNotifierItem::ItemGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                              const gchar* name, GError**, gpointer self) {
-  return static_cast<StatusNotifierItem*>(self)->ItemProperty(name);
-}
-
-void StatusNotifierItem::MenuMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                                    GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
-  static_cast<StatusNotifierItem*>(self)->OnMenuCall(method, params, invocation);
-}
-
-GVariant* StatusNotifierItem::MenuGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                              const gchar* name, GError**, gpointer) {
-  const std::string n = name;
-  if (n == "Version") return g_variant_new_uint32(3);
-  if (n == "TextDirection") return g_variant_new_string("ltr");
-  if (n == "Status") return g_variant_new_string("normal");
-  return g_variant_new_strv(nullptr, 0);  // IconThemePath
+void StatusNotifierItem::MenuMethod(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
+                                    const gchar* method, GVariant* params, GDBusMethodInvocation* invocation,
+                                    gpointer self) {
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  item->admission_->Serving(invocation);
+  if (g_strcmp0(interface, kPropertiesInterface) == 0) {
+    GVariant* all = g_variant_ref_sink(MenuProperties());
+    item->AnswerProperties(all, method, params, invocation);
+    g_variant_unref(all);
+  } else {
+    item->OnMenuCall(method, params, invocation);
+  }
 }
 
 }  // namespace platform

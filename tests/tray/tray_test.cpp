@@ -1,6 +1,6 @@
 // The tray icon on a private session bus: registration with a watcher of the test's own, the
 // item's properties, clicks reaching the window, the menu, a watcher that restarts or comes
-// late, removal, and no bus at all.
+// late, removal, no bus at all, and hosts that call far more (or far larger) than they should.
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,20 @@ class Panel {
     });
   }
 
+  // A method call that wants no answer, sent from the panel's thread; returns at once.
+  void Send(const std::string& destination, const char* path, const char* interface, const char* method,
+            GVariant* args) {
+    g_variant_ref_sink(args);
+    Run([=, this] {
+      GDBusMessage* message = g_dbus_message_new_method_call(destination.c_str(), path, interface, method);
+      g_dbus_message_set_body(message, args);
+      g_dbus_message_set_flags(message, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+      g_dbus_connection_send_message(connection_, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+      g_object_unref(message);
+      g_variant_unref(args);
+    });
+  }
+
   std::vector<Registration> registrations() {
     std::lock_guard<std::mutex> guard(lock_);
     return registrations_;
@@ -237,16 +252,16 @@ LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// A two-size icon file: 16 × 16 opaque red and 32 × 32 half-transparent blue, 32-bit bitmaps.
-std::vector<std::uint8_t> TwoSizeIco() {
-  struct Size {
-    int side;
-    std::uint8_t bgra[4];
-  };
-  const Size sizes[] = {{16, {0x00, 0x00, 0xFF, 0xFF}}, {32, {0xFF, 0x00, 0x00, 0x80}}};
-  std::vector<std::uint8_t> file = {0, 0, 1, 0, 2, 0};
+struct IconSize {
+  int side;
+  std::uint8_t bgra[4];  // every pixel's colour
+};
+
+// An .ico file of 32-bit bitmaps, one single-colour picture per size, nothing masked.
+std::vector<std::uint8_t> IconFile(const std::vector<IconSize>& sizes) {
+  std::vector<std::uint8_t> file = {0, 0, 1, 0, static_cast<std::uint8_t>(sizes.size()), 0};
   std::vector<std::vector<std::uint8_t>> images;
-  for (const Size& s : sizes) {
+  for (const IconSize& s : sizes) {
     std::vector<std::uint8_t> img(40, 0);
     auto put32 = [&img](size_t at, std::uint32_t v) {
       for (int i = 0; i < 4; ++i) img[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -261,9 +276,10 @@ std::vector<std::uint8_t> TwoSizeIco() {
     img.insert(img.end(), static_cast<size_t>(maskRow * s.side), 0);  // nothing masked
     images.push_back(img);
   }
-  std::uint32_t offset = 6 + 16 * 2;
+  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * sizes.size());
   for (size_t i = 0; i < images.size(); ++i) {
     const std::uint32_t size = static_cast<std::uint32_t>(images[i].size());
+    // A side of 256 is written as 0.
     std::uint8_t entry[16] = {
         static_cast<std::uint8_t>(sizes[i].side), static_cast<std::uint8_t>(sizes[i].side), 0, 0, 1, 0, 32, 0};
     for (int b = 0; b < 4; ++b) entry[8 + b] = static_cast<std::uint8_t>(size >> (8 * b));
@@ -273,6 +289,11 @@ std::vector<std::uint8_t> TwoSizeIco() {
   }
   for (const auto& img : images) file.insert(file.end(), img.begin(), img.end());
   return file;
+}
+
+// 16 × 16 opaque red and 32 × 32 half-transparent blue.
+std::vector<std::uint8_t> TwoSizeIco() {
+  return IconFile({{16, {0x00, 0x00, 0xFF, 0xFF}}, {32, {0xFF, 0x00, 0x00, 0x80}}});
 }
 
 class TrayTest : public ::testing::Test {
@@ -308,8 +329,8 @@ class TrayTest : public ::testing::Test {
 
   // Runs the test thread's message loop until `done` holds. The time-out only keeps a broken
   // build from hanging: everything waited for is announced by a message.
-  bool WaitFor(const std::function<bool()>& done) {
-    const UINT_PTR safety = SetTimer(nullptr, 0, 30000, nullptr);
+  bool WaitFor(const std::function<bool()>& done, UINT safetyMs = 30000) {
+    const UINT_PTR safety = SetTimer(nullptr, 0, safetyMs, nullptr);
     bool ok = true;
     while (!done()) {
       MSG msg;
@@ -460,6 +481,18 @@ TEST_F(TrayTest, RegistersWithTheWatcherAndServesItsProperties) {
   record_.uFlags = NIF_TIP;
   ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &record_));
   EXPECT_EQ(StringProperty(service, "Title"), "Another tip");
+  // A changed picture is the new IconPixmap: one size, where the file had two.
+  const auto ico = TwoSizeIco();
+  record_.hIcon = platform::CreateIconFromImageBytes(ico.data(), ico.size());
+  ASSERT_NE(record_.hIcon, nullptr);
+  record_.uFlags = NIF_ICON;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &record_));
+  platform::DestroyIcon(record_.hIcon);
+  record_.hIcon = nullptr;
+  pixmaps = Property(service, "IconPixmap");
+  ASSERT_NE(pixmaps, nullptr);
+  EXPECT_EQ(g_variant_n_children(pixmaps), 1u);
+  g_variant_unref(pixmaps);
 }
 
 TEST_F(TrayTest, AnIconHandleGivesOnePictureWithStraightAlpha) {
@@ -565,6 +598,74 @@ TEST_F(TrayTest, MenuHoldsExitAndItsClickIsCommand100) {
   EXPECT_EQ(g_seen.size(), 1u);
 }
 
+// An EventGroup call's arguments: a click on each of `ids`.
+GVariant* ClickGroup(const std::vector<gint32>& ids) {
+  GVariantBuilder events;
+  g_variant_builder_init(&events, G_VARIANT_TYPE("a(isvu)"));
+  for (gint32 id : ids) g_variant_builder_add(&events, "(isvu)", id, "clicked", g_variant_new_int32(0), 0u);
+  return g_variant_new("(a(isvu))", &events);
+}
+
+TEST_F(TrayTest, EventGroupClicksItsKnownEntriesAndAGroupBeyondAnyMenuIsRefusedWhole) {
+  StartWatcherAndWait();
+  AddIcon();
+  const std::string service = RegisteredService();
+  Panel::Reply r = Call(service, "/MenuBar", "com.canonical.dbusmenu", "EventGroup", ClickGroup({100, 7}));
+  ASSERT_EQ(r.error, "");
+  ASSERT_NE(r.value, nullptr);
+  GVariant* idErrors = g_variant_get_child_value(r.value, 0);
+  ASSERT_EQ(g_variant_n_children(idErrors), 1u);
+  gint32 unknown = 0;
+  g_variant_get_child(idErrors, 0, "i", &unknown);
+  EXPECT_EQ(unknown, 7);
+  g_variant_unref(idErrors);
+  g_variant_unref(r.value);
+  ASSERT_TRUE(WaitFor([&] { return Count(WM_COMMAND, 100, 0) == 1; }));
+
+  // Two hundred clicks on Exit in one call (a few kB): not one of them is posted.
+  g_seen.clear();
+  testing::internal::CaptureStderr();
+  r = Call(service, "/MenuBar", "com.canonical.dbusmenu", "EventGroup", ClickGroup(std::vector<gint32>(200, 100)));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(r.error.find("org.freedesktop.DBus.Error.InvalidArgs"), std::string::npos) << r.error;
+  if (r.value) g_variant_unref(r.value);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // Clicks would have been posted before the answer: a message posted now comes after them.
+  PostMessageW(window_, WM_COMMAND, 55, 0);
+  ASSERT_TRUE(WaitFor([&] { return Count(WM_COMMAND, 55, 0) == 1; }));
+  EXPECT_EQ(Count(WM_COMMAND, 100, 0), 0u);
+}
+
+TEST_F(TrayTest, CallsThatWantNoAnswerDoNotLockTheirHostOut) {
+  StartWatcherAndWait();
+  AddIcon();
+  const std::string service = RegisteredService();
+  testing::internal::CaptureStderr();  // those beyond what may wait are refused, with a line
+  for (int i = 0; i < 40; ++i) {
+    panel_->Send(service, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                 g_variant_new("(isvu)", 100, "hovered", g_variant_new_int32(0), 0u));
+  }
+  // Once the icon's thread has had them they no longer count: a call soon gets its answer (a
+  // call that never reached it would stop counting only after a minute).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string title;
+  do {
+    Panel::Reply r = Call(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                          g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Title"));
+    if (r.value) {
+      GVariant* inner = nullptr;
+      g_variant_get(r.value, "(v)", &inner);
+      title = g_variant_get_string(inner, nullptr);
+      g_variant_unref(inner);
+      g_variant_unref(r.value);
+    } else {
+      EXPECT_NE(r.error.find("org.freedesktop.DBus.Error.LimitsExceeded"), std::string::npos) << r.error;
+    }
+  } while (title.empty() && std::chrono::steady_clock::now() < deadline);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(title, "Velmora Quillon");
+}
+
 TEST_F(TrayTest, RegistersAgainWhenTheWatcherComesBack) {
   StartWatcherAndWait();
   AddIcon();
@@ -615,5 +716,155 @@ TEST_F(TrayTest, NoSessionBusFailsWithOneLine) {
   EXPECT_EQ(err.rfind("The session bus cannot be reached for the tray icon: ", 0), 0u) << err;
   EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &record));
 }
+
+// ---- Floods: a host calling far faster than the icon answers ----------------------------
+
+// What a flood may leave behind, over the calm level.
+constexpr long kFloodAllowanceKb = 6 * 1024;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAllocatorIsReplaced = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kAllocatorIsReplaced = true;
+#else
+constexpr bool kAllocatorIsReplaced = false;
+#endif
+#else
+constexpr bool kAllocatorIsReplaced = false;
+#endif
+
+// The resident memory of this process in kB, 0 when unreadable.
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+struct FloodCase {
+  const char* name;
+  const char* kind;  // the flood client's KIND
+  int calls;
+  int inFlight;
+  int entries;  // events in each EventGroup call
+};
+
+void PrintTo(const FloodCase& flood, std::ostream* out) { *out << flood.name; }
+
+class TrayFloodTest : public TrayTest, public ::testing::WithParamInterface<FloodCase> {
+ protected:
+  struct FloodRun {
+    int status = -1;
+    std::string output;  // the client's line and its complaints
+  };
+
+  // Every size the program's own icon has: the pixels every GetAll answer carries.
+  void UseTheProgramsIconSizes() {
+    std::vector<IconSize> sizes;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) sizes.push_back({side, {0x20, 0x80, 0xC0, 0xFF}});
+    const auto bytes = IconFile(sizes);
+    std::ofstream(iconFile_, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
+  // Runs the flood client against `service` while this thread goes on serving the icon.
+  FloodRun RunFloodClient(const std::string& service, const FloodCase& flood, int calls, int inFlight) {
+    FloodRun run;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    const std::string callsText = std::to_string(calls);
+    const std::string inFlightText = std::to_string(inFlight);
+    const std::string entriesText = std::to_string(flood.entries);
+    const char* argv[] = {TRAY_FLOOD_CLIENT,    bus_.address().c_str(), service.c_str(),     flood.kind,
+                          callsText.c_str(), inFlightText.c_str(),   entriesText.c_str(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, TRAY_FLOOD_CLIENT, &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+      close(out[0]);
+      run.output = "cannot start " TRAY_FLOOD_CLIENT;
+      return run;
+    }
+    std::atomic<bool> done{false};
+    const DWORD testThread = GetCurrentThreadId();
+    std::thread reader([&] {
+      char buffer[512];
+      ssize_t n;
+      while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(n));
+      close(out[0]);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      done = true;
+      PostThreadMessageW(testThread, kWake, 0, 0);
+    });
+    const bool finished = WaitFor([&] { return done.load(); }, 240000);
+    if (!finished) kill(pid, SIGKILL);
+    reader.join();
+    EXPECT_TRUE(finished) << flood.name << ": the flood did not end";
+    return run;
+  }
+};
+
+TEST_P(TrayFloodTest, LeavesMemoryNearItsCalmLevelAndTheIconAnswering) {
+  const FloodCase& flood = GetParam();
+  UseTheProgramsIconSizes();
+  StartWatcherAndWait();
+  AddIcon();
+  const std::string service = RegisteredService();
+  testing::internal::CaptureStderr();
+  // The same calls one at a time first: the calm level includes whatever serving one leaves.
+  const FloodRun calm = RunFloodClient(service, flood, 3, 1);
+  const long calmKb = ResidentKilobytes();
+  const FloodRun run = RunFloodClient(service, flood, flood.calls, flood.inFlight);
+  const long floodedKb = ResidentKilobytes();
+  const std::string reports = testing::internal::GetCapturedStderr();
+  std::printf("%s: calm %ld kB, after the flood %+ld kB; flood client: %s", flood.name, calmKb, floodedKb - calmKb,
+              run.output.c_str());
+  ASSERT_EQ(calm.status, 0) << calm.output;
+  EXPECT_EQ(run.status, 0) << "every call is answered, if only with an error: " << run.output;
+  EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 1) << "one line for the flood: " << reports;
+  EXPECT_EQ(reports.rfind("Calls to the tray icon are refused", 0), 0u) << reports;
+  if (kAllocatorIsReplaced) {
+    std::printf("the sanitizer's allocator keeps freed memory: no bound on it\n");
+  } else {
+    EXPECT_LE(floodedKb - calmKb, kFloodAllowanceKb) << "calm " << calmKb << " kB, after the flood " << floodedKb
+                                                     << " kB; flood client: " << run.output;
+  }
+
+  // Afterwards a host gets the properties, the pictures and the menu as before.
+  Panel::Reply all = Call(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "GetAll",
+                          g_variant_new("(s)", "org.kde.StatusNotifierItem"));
+  ASSERT_EQ(all.error, "");
+  ASSERT_NE(all.value, nullptr);
+  GVariant* properties = g_variant_get_child_value(all.value, 0);
+  const gchar* title = nullptr;
+  EXPECT_TRUE(g_variant_lookup(properties, "Title", "&s", &title));
+  EXPECT_STREQ(title, "Velmora Quillon");
+  GVariant* pixmaps = g_variant_lookup_value(properties, "IconPixmap", G_VARIANT_TYPE("a(iiay)"));
+  ASSERT_NE(pixmaps, nullptr);
+  EXPECT_EQ(g_variant_n_children(pixmaps), 7u);
+  for (GVariant* v : {pixmaps, properties, all.value}) g_variant_unref(v);
+  Panel::Reply click = Call(service, "/MenuBar", "com.canonical.dbusmenu", "EventGroup", ClickGroup({100}));
+  EXPECT_EQ(click.error, "");
+  if (click.value) g_variant_unref(click.value);
+  EXPECT_TRUE(WaitFor([&] { return Count(WM_COMMAND, 100, 0) == 1; }));
+}
+
+const FloodCase kFloods[] = {
+    {"GetAll", "GetAll", 3000, 1000, 0},
+    {"HugeEventGroup", "EventGroup", 40, 40, 20000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Floods, TrayFloodTest, ::testing::ValuesIn(kFloods),
+                         [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
