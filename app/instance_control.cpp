@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -35,20 +37,21 @@ std::string ControlSocketPath(const std::string& runtimeFolder) {
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
+
 sigset_t StopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGHUP);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
+  for (const int stop : kStopSignals) sigaddset(&signals, stop);
   return signals;
 }
 
 }  // namespace
 
 void BlockStopSignals() {
-  const sigset_t signals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  uint64_t mask = 0;  // the kernel's signal set: bit n-1 for signal n
+  for (const int stop : kStopSignals) mask |= uint64_t{1} << (stop - 1);
+  syscall(SYS_rt_sigprocmask, SIG_BLOCK, &mask, nullptr, sizeof mask);
 }
 
 void UnblockStopSignals() {

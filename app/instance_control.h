@@ -17,9 +17,10 @@ constexpr const char* kRuntimeFallbackName = "velmora-quillon";
 std::string InstanceLockPath(const std::string& runtimeFolder);
 std::string ControlSocketPath(const std::string& runtimeFolder);
 
-// Blocks SIGHUP, SIGTERM and SIGINT for this thread and every thread it starts. The first thing
-// main does: a signal that arrives while the program starts stays pending for the loop instead
-// of ending the process by its default action.
+// Blocks SIGHUP, SIGTERM and SIGINT for this thread and every thread it starts. The program does
+// it at load, before any library is initialised (app/main.cpp), so it is a bare system call that
+// needs nothing initialised, not even a sanitizer's runtime: a signal that arrives while the
+// program starts stays pending for the loop instead of ending the process by its default action.
 void BlockStopSignals();
 // Undoes BlockStopSignals, for the commands that end at once and have no loop.
 void UnblockStopSignals();

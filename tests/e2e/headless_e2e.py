@@ -19,7 +19,11 @@ Scenarios:
              the settings file replaced by a FIFO, a folder, a 100 MB file, a link loop and a
              dangling link: SIGHUP keeps Fahrenheit on the display and in --status, and each
              cause is said once however many reloads meet it; a readable file is taken again.
-Usage: headless_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY
+  signal_at_load
+             SIGHUP and SIGTERM sent from a library constructor (the probe library, preloaded),
+             while the program's libraries are still being initialised: SIGHUP does not end it,
+             SIGTERM ends it cleanly with 0.
+Usage: headless_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY [SIGNAL_PROBE_LIBRARY]
 """
 import os
 import shutil
@@ -31,6 +35,7 @@ import tempfile
 import time
 
 SCENARIO, PROGRAM, COOLER_LIBRARY = sys.argv[1], sys.argv[2], sys.argv[3]
+SIGNAL_PROBE_LIBRARY = sys.argv[4] if len(sys.argv) > 4 else None
 SERVER = os.path.join(os.path.dirname(PROGRAM), "Senvara", "Thermwatch")
 FALLBACK_SERVER = os.path.join(os.path.dirname(PROGRAM), "SenvaraWin7", "Thermwatch")
 TITLE = "Velmora Quillon"
@@ -489,12 +494,38 @@ def scenario_refused_settings(run):
             fail("the %s was not said once with the values kept:\n%s" % (what, "\n".join(lines)))
 
 
+def scenario_signal_at_load(run):
+    if not SIGNAL_PROBE_LIBRARY:
+        fail("the signal probe library was not given")
+    env = dict(run.env, LD_PRELOAD=COOLER_LIBRARY + " " + SIGNAL_PROBE_LIBRARY)
+
+    # SIGHUP from a library's constructor: taken as a reload, the feed runs.
+    run.env = dict(env, VQ_SIGNAL_AT_LOAD="HUP")
+    run.start()
+    run.wait_for_reports((0, 4, 5), [0, 1], timeout=20)
+    code = run.stop(signal.SIGTERM)
+    if code != 0:
+        fail("exit code %d after a SIGHUP at load and a SIGTERM: %s" % (code, run.errors()))
+    run.error_text = None
+
+    # SIGHUP and SIGTERM from there: a clean end with 0, not death by the signal.
+    run.env = dict(env, VQ_SIGNAL_AT_LOAD="HUP,TERM")
+    run.start()
+    try:
+        code = run.process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end on a SIGTERM sent while it was loading")
+    if code != 0:
+        fail("exit code %d after a SIGTERM while loading (negative: killed by the signal): %s" % (code, run.errors()))
+
+
 def main():
     work = tempfile.mkdtemp(prefix="vq-e2e-%s-%d-" % (SCENARIO, os.getpid()))
     run = Run(work, 0 if SCENARIO == "no_cooler" else 2, cpu=SCENARIO != "no_cpu")
     try:
         scenarios = {"feed": scenario_feed, "no_cooler": scenario_no_cooler, "server": scenario_server,
-                     "no_cpu": scenario_no_cpu, "refused_settings": scenario_refused_settings}
+                     "no_cpu": scenario_no_cpu, "refused_settings": scenario_refused_settings,
+                     "signal_at_load": scenario_signal_at_load}
         scenarios[SCENARIO](run)
     finally:
         run.cleanup()
