@@ -61,10 +61,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.settingValue = assignment.substr(equals + 1);
     return line;
   }
-  // The window mode: its only argument is "-hide", found by a substring test anywhere.
+  // The window mode: its only argument is "-hide", found by a substring test anywhere, so the
+  // "--hide" people type counts as well as the log-on entry's "-hide".
   for (const std::string& arg : args) {
-    if (arg.rfind("--", 0) == 0) return UsageError("unknown option: " + arg);
-    if (arg.find("-hide") != std::string::npos) line.hide = true;
+    if (arg.find(kHideArgument) != std::string::npos)
+      line.hide = true;
+    else if (arg.rfind("--", 0) == 0)
+      return UsageError("unknown option: " + arg);
   }
   if (!line.hide) return UsageError("unknown argument: " + args[0]);
   return line;
@@ -108,7 +111,8 @@ std::string UsageText() {
          "  --help                print this help\n"
          "  (no option)           open the window and the tray icon (one instance per user;\n"
          "                        a second start brings the window forward)\n"
-         "  -hide                 start with the window hidden, tray icon only\n";
+         "  -hide, --hide         start with the window hidden, tray icon only (any argument\n"
+         "                        containing -hide counts)\n";
 }
 
 std::string UdevRulesText() {

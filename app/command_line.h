@@ -17,9 +17,12 @@ enum class ProgramMode {
   kUsageError,      // anything else
 };
 
+// The window mode's argument: any argument that contains it starts the window hidden.
+constexpr const char* kHideArgument = "-hide";
+
 struct CommandLine {
   ProgramMode mode = ProgramMode::kWindow;
-  bool hide = false;          // the window mode's "-hide" (a substring test, as the log-on task uses)
+  bool hide = false;          // an argument contains kHideArgument (as the log-on entry's "-hide")
   std::string settingName;    // --set
   std::string settingValue;   // --set
   std::string error;          // kUsageError: what was wrong

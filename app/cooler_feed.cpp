@@ -17,28 +17,40 @@ namespace app {
 CoolerFeed::~CoolerFeed() = default;
 
 void CoolerFeed::LoadSettings() {
-  int32_t led = ReadSetting(kLedSwitchSetting);
+  const StoredSettings stored = ReadStoredSettings();
+  if (!stored.readable) {
+    // A file that cannot be read says nothing about the user's choices: the ones in use stay
+    // (at the start, the first-run ones). Said once per cause, not at every reload.
+    if (stored.refusal != settingsRefusalSaid_)
+      LogEvent(SettingsRefusedLine(stored.file, stored.refusal, CurrentSettings()));
+    settingsRefusalSaid_ = stored.refusal;
+    return;
+  }
+  settingsRefusalSaid_.clear();
+  int32_t led = stored.Integer(kLedSwitchSetting);
+  CString ledText = stored.Text(kLedSwitchSetting);
   if (led == 0) {
     WriteSetting(kLedSwitchSetting, L"1");
     led = 1;
+    ledText = L"1";
   }
   ledSwitch.store(led, std::memory_order_relaxed);
-  const int32_t device = ReadSetting(kDeviceTypeSetting);
-  const int32_t tempe = ReadSetting(kTempeTypeSetting);
+  const int32_t device = stored.Integer(kDeviceTypeSetting);
+  const int32_t tempe = stored.Integer(kTempeTypeSetting);
   deviceType.store(device, std::memory_order_relaxed);
   tempeType.store(tempe, std::memory_order_relaxed);
   // Values a hand-edited file may hold are used as the feed reads them, and said.
   const struct {
     const wchar_t* name;
+    CString text;
     const char* takenAs;
   } checks[] = {
-      {kLedSwitchSetting, led == 1 ? "taken as lit" : "taken as dark"},
-      {kDeviceTypeSetting, device != 0 ? "taken as the GPU" : "taken as the CPU"},
-      {kTempeTypeSetting, tempe == 1 ? "taken as Fahrenheit" : "taken as Celsius"},
+      {kLedSwitchSetting, ledText, led == 1 ? "taken as lit" : "taken as dark"},
+      {kDeviceTypeSetting, stored.Text(kDeviceTypeSetting), device != 0 ? "taken as the GPU" : "taken as the CPU"},
+      {kTempeTypeSetting, stored.Text(kTempeTypeSetting), tempe == 1 ? "taken as Fahrenheit" : "taken as Celsius"},
   };
   for (size_t i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
-    const std::string line =
-        SettingOutOfRangeLine(ToUtf8(checks[i].name), ToUtf8(ReadSettingText(checks[i].name).str()), checks[i].takenAs);
+    const std::string line = SettingOutOfRangeLine(ToUtf8(checks[i].name), ToUtf8(checks[i].text.str()), checks[i].takenAs);
     // Said when it appears, not again at every reload while it stays.
     if (!line.empty() && line != settingLinesSaid_[i]) LogEvent(line);
     settingLinesSaid_[i] = line;

@@ -46,7 +46,7 @@ class CoolerFeed : public CThreadBasic {
   ~CoolerFeed() override;
 
   // Settings: ledSwitch (0 read means never stored: "1" is written and 1 taken), deviceType,
-  // tempeType. Main thread.
+  // tempeType. A settings file that cannot be read changes none of them. Main thread.
   void LoadSettings();
   FeedSettings CurrentSettings() const;
 
@@ -150,6 +150,7 @@ class CoolerFeed : public CThreadBasic {
   void ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after);
   bool startReported_ = false;       // the start line was written; worker thread only
   std::string settingLinesSaid_[3];  // the out-of-range line last said per setting; main thread
+  std::string settingsRefusalSaid_;  // why the settings file was last refused; main thread
 };
 
 // Whether the device-interface name `path` leads to a HID collection with the display's usage

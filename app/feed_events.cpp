@@ -21,17 +21,20 @@ bool HasPath(const std::vector<CoolerSeen>& coolers, const std::string& path) {
   return std::any_of(coolers.begin(), coolers.end(), [&](const CoolerSeen& c) { return c.path == path; });
 }
 
+// As the feed reads the fields: any non-zero type is the GPU, only 1 is Fahrenheit and lit.
+std::string ChoicesText(const FeedSettings& settings) {
+  return std::string("sensor ") + (settings.deviceType != 0 ? "GPU" : "CPU") +
+         (settings.tempeType == 1 ? ", Fahrenheit" : ", Celsius") +
+         (settings.ledSwitch == 1 ? ", display lit" : ", display dark");
+}
+
 }  // namespace
 
 std::string StartedLine(const std::vector<CoolerSeen>& coolers, const FeedSettings& settings) {
   std::string line = "started: velmora-quillon " + ToUtf8(kProgramVersion) + "; ";
   line += std::to_string(coolers.size()) + (coolers.size() == 1 ? " cooler" : " coolers");
   for (size_t i = 0; i < coolers.size(); ++i) line += (i == 0 ? ": " : ", ") + Describe(coolers[i]);
-  // As the feed reads the fields: any non-zero type is the GPU, only 1 is Fahrenheit and lit.
-  line += std::string("; sensor ") + (settings.deviceType != 0 ? "GPU" : "CPU");
-  line += settings.tempeType == 1 ? ", Fahrenheit" : ", Celsius";
-  line += settings.ledSwitch == 1 ? ", display lit" : ", display dark";
-  return line;
+  return line + "; " + ChoicesText(settings);
 }
 
 std::vector<std::string> CoolerChangeLines(const std::vector<CoolerSeen>& before, const std::vector<CoolerSeen>& after) {
@@ -49,6 +52,10 @@ std::string SettingOutOfRangeLine(const std::string& name, const std::string& st
   // The stored text comes from a file anyone of this user may have edited.
   return "setting out of range: " + name + "=\"" + EscapeOutsideText(storedText, 40) + "\" in the settings file; " +
          takenAs;
+}
+
+std::string SettingsRefusedLine(const std::string& file, const std::string& refusal, const FeedSettings& kept) {
+  return "settings file refused (" + refusal + "): " + EscapeOutsideText(file, 400) + "; keeping " + ChoicesText(kept);
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // The lines the feed writes on standard error for what happens to it: the start, coolers
-// plugged in and unplugged, stored settings out of range. One line per event, never per second.
+// plugged in and unplugged, stored settings out of range, a settings file that cannot be read.
+// One line per event, never per second.
 #pragma once
 
 #include <string>
@@ -23,5 +24,8 @@ std::vector<std::string> CoolerChangeLines(const std::vector<CoolerSeen>& before
 // A line for a stored text of setting `name` that is not one of its values (nothing for a
 // valid or missing one); `takenAs` says what the program makes of it.
 std::string SettingOutOfRangeLine(const std::string& name, const std::string& storedText, const std::string& takenAs);
+// "settings file refused (WHY): FILE; keeping sensor CPU, Fahrenheit, display lit": a settings
+// file that could not be read, and the choices that stay in use.
+std::string SettingsRefusedLine(const std::string& file, const std::string& refusal, const FeedSettings& kept);
 
 }  // namespace app

@@ -116,9 +116,10 @@ int RunHeadless() {
         quit();
     }
   }));
+  RefusedCommandReport refusals;
   watches.push_back(platform::WatchDescriptor(control.fd(), POLLIN, [&](int, short) {
     std::string command;
-    while (keepGoing && control.Receive(&command)) HandleControlCommand(command, feed, runtime, actions);
+    while (keepGoing && control.Receive(&command)) HandleControlCommand(command, feed, runtime, actions, refusals);
     if (!keepGoing) PostQuitMessage(0);
   }));
   watches.push_back(platform::WatchDescriptor(hotplug.fd(), POLLIN, [&hotplug](int, short) { hotplug.Dispatch(); }));

@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -35,20 +37,21 @@ std::string ControlSocketPath(const std::string& runtimeFolder) {
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
+
 sigset_t StopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGHUP);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
+  for (const int stop : kStopSignals) sigaddset(&signals, stop);
   return signals;
 }
 
 }  // namespace
 
 void BlockStopSignals() {
-  const sigset_t signals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  uint64_t mask = 0;  // the kernel's signal set: bit n-1 for signal n
+  for (const int stop : kStopSignals) mask |= uint64_t{1} << (stop - 1);
+  syscall(SYS_rt_sigprocmask, SIG_BLOCK, &mask, nullptr, sizeof mask);
 }
 
 void UnblockStopSignals() {
@@ -90,8 +93,29 @@ std::string StatusText(const CoolerFeed& feed) {
   return text.str();
 }
 
+RefusedCommandReport::~RefusedCommandReport() {
+  if (unsaid_ > 0)
+    ReportSystemFailure(std::to_string(unsaid_) + " more control datagram" + (unsaid_ == 1 ? "" : "s") +
+                        " refused since the last line about them");
+}
+
+void RefusedCommandReport::Refused(const std::string& line) {
+  const platform::clock::TimePoint now = platform::clock::Now();
+  if (saidAny_ && now < nextLineAt_) {
+    ++unsaid_;
+    return;
+  }
+  if (unsaid_ > 0)
+    ReportSystemFailure(line + " (and " + std::to_string(unsaid_) + " more refused since the last line about them)");
+  else
+    ReportSystemFailure(line);
+  saidAny_ = true;
+  unsaid_ = 0;
+  nextLineAt_ = now + kRefusedCommandReportInterval;
+}
+
 void HandleControlCommand(const std::string& command, const CoolerFeed& feed, const std::string& runtimeFolder,
-                          const InstanceActions& actions) {
+                          const InstanceActions& actions, RefusedCommandReport& refusals) {
   if (command == kReloadSettingsCommand) {
     if (actions.reloadSettings) actions.reloadSettings();
     return;
@@ -112,7 +136,7 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
     const std::string folder = runtimeFolder + "/";
     if (reply.rfind(folder, 0) != 0 || reply.find("/..") != std::string::npos ||
         reply.find('/', folder.size()) != std::string::npos) {
-      ReportSystemFailure("status reply path refused: " + EscapeOutsideText(reply, 80));
+      refusals.Refused("status reply path refused: " + EscapeOutsideText(reply, 80));
       return;
     }
     // Never waits: the loop must not stall on a client that does not read its answer.
@@ -131,7 +155,7 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
     platform::ReportDeviceChange(event, platform::MakeDeviceInterfaceRecord(guid, FromUtf8(name).c_str()));
     return;
   }
-  ReportSystemFailure("unknown control command ignored: " + EscapeOutsideText(command, 80));
+  refusals.Refused("unknown control command ignored: " + EscapeOutsideText(command, 80));
 }
 
 int QueryStatus() {

@@ -3,10 +3,12 @@
 // and the status query's client side.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "app/cooler_feed.h"
+#include "platform/core/clock.h"
 
 namespace app {
 
@@ -15,9 +17,10 @@ constexpr const char* kRuntimeFallbackName = "velmora-quillon";
 std::string InstanceLockPath(const std::string& runtimeFolder);
 std::string ControlSocketPath(const std::string& runtimeFolder);
 
-// Blocks SIGHUP, SIGTERM and SIGINT for this thread and every thread it starts. The first thing
-// main does: a signal that arrives while the program starts stays pending for the loop instead
-// of ending the process by its default action.
+// Blocks SIGHUP, SIGTERM and SIGINT for this thread and every thread it starts. The program does
+// it at load, before any library is initialised (app/main.cpp), so it is a bare system call that
+// needs nothing initialised, not even a sanitizer's runtime: a signal that arrives while the
+// program starts stays pending for the loop instead of ending the process by its default action.
 void BlockStopSignals();
 // Undoes BlockStopSignals, for the commands that end at once and have no loop.
 void UnblockStopSignals();
@@ -50,9 +53,31 @@ struct InstanceActions {
   std::function<void(unsigned)> windowCommand;  // 100, 101 or 102
 };
 
-// Carries out one command received on the socket.
+// Says the datagrams the socket refuses (unknown commands, status replies to foreign paths)
+// without letting a flood of them fill the journal: the first at once, then at most one line per
+// kRefusedCommandReportInterval, which also counts the ones refused since the last line. What is
+// still unsaid at the end is said then. Times come from the platform clock.
+class RefusedCommandReport {
+ public:
+  static constexpr std::chrono::seconds kRefusedCommandReportInterval{10};
+
+  RefusedCommandReport() = default;
+  ~RefusedCommandReport();
+  RefusedCommandReport(const RefusedCommandReport&) = delete;
+  RefusedCommandReport& operator=(const RefusedCommandReport&) = delete;
+
+  // One datagram refused; `line` says what and why.
+  void Refused(const std::string& line);
+
+ private:
+  bool saidAny_ = false;
+  platform::clock::TimePoint nextLineAt_{};
+  unsigned long unsaid_ = 0;  // refused since the last line
+};
+
+// Carries out one command received on the socket; refusals go to `refusals`.
 void HandleControlCommand(const std::string& command, const CoolerFeed& feed, const std::string& runtimeFolder,
-                          const InstanceActions& actions);
+                          const InstanceActions& actions, RefusedCommandReport& refusals);
 
 // The status text: coolers, firmware, sensor, unit, lit, digits last sent; one "name: value"
 // line each.

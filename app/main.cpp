@@ -10,10 +10,21 @@
 #include "app/instance_control.h"
 #include "app/window_mode.h"
 
+namespace {
+
+// A SIGTERM, SIGINT or SIGHUP while the program starts (a service stopped or reloaded at once)
+// must wait for the loop, which ends cleanly with 0 or re-reads the settings, instead of ending
+// the process half-started by the default action. The loader runs an executable's preinit
+// functions as soon as every library is mapped and relocated, before any library's constructor
+// and long before main: the earliest point a program can reach.
+void BlockStopSignalsAtLoad(int, char**, char**) { app::BlockStopSignals(); }
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*const kBlockStopSignalsAtLoad)(int, char**, char**) =
+    BlockStopSignalsAtLoad;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // Before anything else: a SIGTERM while the program starts (a service stopped at once) waits
-  // for the loop, which ends cleanly with 0, instead of killing the process half-started.
-  app::BlockStopSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const app::CommandLine line = app::ParseCommandLine(args);
   // The commands without a loop keep the default actions.

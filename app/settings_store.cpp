@@ -38,17 +38,38 @@ int32_t ParseSettingInteger(const CString& text) {
   return value > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(value);
 }
 
-int32_t ReadSetting(const CString& name) {
-  platform::SettingsKey key;
-  const LONG opened = key.Open(kAppTitle);
-  if (opened == platform::ERROR_SUCCESS) {
-    CString text;
-    key.QueryValue(name, &text);  // a missing value leaves the text empty: 0
-    return ParseSettingInteger(text.Left(kReadableCharacters));
-  }
-  if (opened == platform::ERROR_FILE_NOT_FOUND) key.Create(kAppTitle);
-  return 0;
+int32_t StoredSettings::Integer(const CString& name) const { return ParseSettingInteger(Text(name).Left(kReadableCharacters)); }
+
+CString StoredSettings::Text(const CString& name) const {
+  const auto found = values.find(ToUtf8(name.str()));
+  return found == values.end() ? CString() : CString(FromUtf8(found->second));
 }
+
+StoredSettings ReadStoredSettings() {
+  StoredSettings stored;
+  platform::SettingsKey key;
+  LONG opened = key.Open(kAppTitle);
+  if (opened == platform::ERROR_FILE_NOT_FOUND) {
+    // The first start: an empty key, no values (and nothing to refuse if it cannot be made).
+    key.Create(kAppTitle);
+    stored.file = key.filePath();
+    return stored;
+  }
+  if (opened == platform::ERROR_SUCCESS) {
+    stored.file = key.filePath();
+    if (key.ReadValues(&stored.values, &stored.refusal) == platform::ERROR_SUCCESS) return stored;
+  } else if (opened == platform::ERROR_INVALID_PARAMETER) {
+    stored.refusal = "no config folder: neither XDG_CONFIG_HOME nor HOME is an absolute path";
+  } else {
+    stored.file = platform::UserConfigFolder() + "/" + ToUtf8(kAppTitle);
+    stored.refusal = "its folder cannot be reached or is not a folder";
+  }
+  stored.readable = false;
+  stored.values.clear();
+  return stored;
+}
+
+int32_t ReadSetting(const CString& name) { return ReadStoredSettings().Integer(name); }
 
 CString ReadSettingText(const CString& name) {
   platform::SettingsKey key;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/base/cstring.h"
+#include "platform/system/settings_store.h"
 
 namespace app {
 
@@ -14,6 +16,22 @@ constexpr const wchar_t* kTempeTypeSetting = L"tempe_type";
 constexpr const wchar_t* kUpdateHostSetting = L"update_host";
 // 0 turns the silent update checks at start off; missing counts as 1.
 constexpr const wchar_t* kCheckUpdatesSetting = L"check_updates";
+
+// One reading of the settings: every value at once, or why the file could not be read. A file
+// that cannot be read is not a file without values: the caller keeps what it has.
+struct StoredSettings {
+  bool readable = true;  // false: the file (or the key's folder) is there but refused
+  std::string refusal;   // why, when not readable
+  std::string file;      // the file read (for messages)
+  platform::SettingsValues values;
+
+  // The value `name` as ReadSetting gives it: 0 when it is missing or not a number.
+  int32_t Integer(const CString& name) const;
+  // The text of value `name`; empty when it is missing.
+  CString Text(const CString& name) const;
+};
+// Reads the key once, creating it when it does not exist yet (which gives no values).
+StoredSettings ReadStoredSettings();
 
 // The value `name` as a decimal integer; 0 when it is missing, not a number or unreadable.
 // Creates the key when it does not exist yet.

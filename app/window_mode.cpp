@@ -96,9 +96,10 @@ int RunWindowMode(bool hide) {
       }
     }
   }));
+  RefusedCommandReport refusals;
   watches.push_back(platform::WatchDescriptor(control.fd(), POLLIN, [&](int, short) {
     std::string command;
-    while (control.Receive(&command)) HandleControlCommand(command, *window, runtime, actions);
+    while (control.Receive(&command)) HandleControlCommand(command, *window, runtime, actions, refusals);
   }));
   watches.push_back(platform::WatchDescriptor(hotplug.fd(), POLLIN, [&hotplug](int, short) { hotplug.Dispatch(); }));
 

@@ -45,57 +45,88 @@ bool MakeFolders(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Reports a refused settings file once for as long as it stays the same.
-void ReportRefusedFile(const std::string& file, const struct stat& info, const std::string& why) {
-  const std::string identity = file + "\n" + why + "\n" + std::to_string(info.st_size) + "\n" +
-                               std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+// Reports a refused settings file once per file and cause, however often it is written to.
+void ReportRefusedFile(const std::string& file, const std::string& why) {
+  const std::string identity = file + "\n" + why;
   SystemState& state = State().system;
   {
     std::lock_guard<std::mutex> hold(state.settingsReportLock);
     if (state.lastRefusedSettingsFile == identity) return;
     state.lastRefusedSettingsFile = identity;
   }
-  ReportSystemFailure("settings file refused (" + why + "): " + file);
+  ReportSystemFailure("settings file refused (" + why + "), value not written: " + file);
 }
 
-// Reads the lines of `file`; true with no lines when it does not exist. Never waits: the file is
-// opened without blocking and read only when it is a regular file of a bounded size.
-bool ReadLines(const std::string& file, std::vector<std::string>* lines) {
-  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;  // no file yet: no values
+void ForgetRefusedFile() {
+  SystemState& state = State().system;
+  std::lock_guard<std::mutex> hold(state.settingsReportLock);
+  state.lastRefusedSettingsFile.clear();
+}
+
+std::string TooLarge() { return "larger than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KB"; }
+
+// Why a file that is there but is not a regular file cannot be read.
+std::string NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a regular file";
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+// Why `file` could not be opened; empty when it simply is not there (no values yet). A
+// symbolic link that leads nowhere is there: it is refused, not taken for an empty file.
+std::string OpenFailure(const std::string& file, int error) {
   struct stat info {};
-  bool ok = fstat(fd, &info) == 0;
-  if (ok && !S_ISREG(info.st_mode)) {
-    ReportRefusedFile(file, info, "not a regular file");
-    ok = false;
-  } else if (ok && info.st_size > kMaxSettingsFileBytes) {
-    ReportRefusedFile(file, info, "larger than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KB");
-    ok = false;
+  switch (error) {
+    case ENOENT:
+      return lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? "a symbolic link to a missing file"
+                                                                       : std::string();
+    case ELOOP:
+      return "its symbolic links loop";
+    case ENXIO:  // a socket
+      return lstat(file.c_str(), &info) == 0 ? NotRegular(info.st_mode) : std::string(std::strerror(error));
+    default:
+      return std::strerror(error);
   }
+}
+
+// Reads the lines of `file`. Returns why the file was refused, or an empty text when it was read
+// or is not there (no lines). Never waits: the file is opened without blocking and read only when
+// it is a regular file of a bounded size. Reports nothing: the caller knows what the refusal
+// means to it.
+std::string ReadLines(const std::string& file, std::vector<std::string>* lines) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return OpenFailure(file, errno);
+  std::string refusal;
+  struct stat info {};
+  if (fstat(fd, &info) != 0)
+    refusal = std::strerror(errno);
+  else if (!S_ISREG(info.st_mode))
+    refusal = NotRegular(info.st_mode);
+  else if (info.st_size > kMaxSettingsFileBytes)
+    refusal = TooLarge();
   std::string content;
-  if (ok) {
+  if (refusal.empty()) {
     // One byte more than allowed tells a file that grew since fstat.
     content.resize(static_cast<size_t>(kMaxSettingsFileBytes) + 1);
     size_t done = 0;
     while (done < content.size()) {
       const ssize_t n = read(fd, &content[done], content.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
+      if (n < 0) refusal = std::strerror(errno);
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
     content.resize(done);
-    if (ok && done > static_cast<size_t>(kMaxSettingsFileBytes)) {
-      ReportRefusedFile(file, info, "larger than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KB");
-      ok = false;
-    }
+    if (refusal.empty() && done > static_cast<size_t>(kMaxSettingsFileBytes)) refusal = TooLarge();
   }
   close(fd);
-  if (!ok) return false;
+  if (!refusal.empty()) return refusal;
   std::stringstream in(content);
   std::string line;
   while (std::getline(in, line)) lines->push_back(line);
-  return true;
+  return std::string();
 }
 
 // The folder part and the name part of a path.
@@ -196,20 +227,32 @@ LONG SettingsKey::Create(const CString& keyName) {
   return ERROR_SUCCESS;
 }
 
+LONG SettingsKey::ReadValues(SettingsValues* values, std::string* refusal) const {
+  if (!isOpen() || !values) return ERROR_INVALID_PARAMETER;
+  values->clear();
+  std::vector<std::string> lines;
+  const std::string why = ReadLines(filePath(), &lines);
+  if (refusal) *refusal = why;
+  if (!why.empty()) return ERROR_ACCESS_DENIED;
+  for (const std::string& line : lines) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    std::string value = line.substr(equals + 1);
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    values->emplace(line.substr(0, equals), value);  // the first line of a value counts
+  }
+  return ERROR_SUCCESS;
+}
+
 LONG SettingsKey::QueryValue(const CString& name, CString* text) const {
   if (!isOpen() || !text) return ERROR_INVALID_PARAMETER;
-  std::vector<std::string> lines;
-  if (!ReadLines(filePath(), &lines)) return ERROR_ACCESS_DENIED;
-  const std::string wanted = ToUtf8(name.str()) + "=";
-  for (const std::string& line : lines) {
-    if (line.compare(0, wanted.size(), wanted) == 0) {
-      std::string value = line.substr(wanted.size());
-      if (!value.empty() && value.back() == '\r') value.pop_back();
-      *text = CString(FromUtf8(value));
-      return ERROR_SUCCESS;
-    }
-  }
-  return ERROR_FILE_NOT_FOUND;
+  SettingsValues values;
+  const LONG read = ReadValues(&values, nullptr);
+  if (read != ERROR_SUCCESS) return read;
+  const auto found = values.find(ToUtf8(name.str()));
+  if (found == values.end()) return ERROR_FILE_NOT_FOUND;
+  *text = CString(FromUtf8(found->second));
+  return ERROR_SUCCESS;
 }
 
 std::string SettingsKey::WriteTarget() const {
@@ -244,7 +287,12 @@ LONG SettingsKey::SetValue(const CString& name, const CString& text) {
   SweepTemporaries(target);
   // A file that cannot be read is never replaced: its values would be lost.
   std::vector<std::string> lines;
-  if (!ReadLines(target, &lines)) return ERROR_ACCESS_DENIED;
+  const std::string refusal = ReadLines(target, &lines);
+  if (!refusal.empty()) {
+    ReportRefusedFile(target, refusal);
+    return ERROR_ACCESS_DENIED;
+  }
+  ForgetRefusedFile();  // a later refusal is news again
 
   // Replace the first line of the value, drop any later duplicates, keep everything else.
   const std::string prefix = key + "=";

@@ -4,11 +4,15 @@
 // in the same folder, fsync and a rename, so a crash never leaves it truncated; other values and
 // lines that are not of that form are kept as they are. When the file is a symbolic link (a
 // config kept with the user's dotfiles), the file it leads to is replaced and the link stays.
-// Only a regular file of at most kMaxSettingsFileBytes is read (anything else is refused, with
-// one line on standard error, and never replaced), so a FIFO or a device there cannot hang the
-// program. Temporary files of a writer that was killed are removed by the next write.
+// Only a regular file of at most kMaxSettingsFileBytes is read, so a FIFO or a device there
+// cannot hang the program. Anything else (a folder, a FIFO, a larger file, a link that loops or
+// leads nowhere, a file that cannot be opened) is refused and never replaced: a read says why
+// and leaves the reporting to its caller, a write reports it once per file and cause. A file
+// that is not there at all is no refusal: it holds no values yet. Temporary files of a writer
+// that was killed are removed by the next write.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/base/cstring.h"
@@ -29,6 +33,9 @@ constexpr LONG ERROR_INVALID_PARAMETER = 87;
 // $HOME/.config; empty when neither is known.
 std::string UserConfigFolder();
 
+// A key's values by name, as UTF-8 text.
+using SettingsValues = std::map<std::string, std::string>;
+
 class SettingsKey {
  public:
   SettingsKey() = default;
@@ -42,7 +49,12 @@ class SettingsKey {
   bool isOpen() const { return !folder_.empty(); }
   void Close() { folder_.clear(); }
 
-  // The text of value `name`; ERROR_FILE_NOT_FOUND when it has none.
+  // Every value of the key, read from the file in one go (for a value named twice, the first).
+  // ERROR_ACCESS_DENIED when the file is refused, with the reason in `refusal` (empty
+  // otherwise); ERROR_SUCCESS with no values when there is no file yet.
+  LONG ReadValues(SettingsValues* values, std::string* refusal) const;
+  // The text of value `name`; ERROR_FILE_NOT_FOUND when it has none, ERROR_ACCESS_DENIED when
+  // the file is refused.
   LONG QueryValue(const CString& name, CString* text) const;
   // Sets value `name` to `text`, replacing the file atomically. Names holding '=' or a line end
   // and texts holding a line end are refused (ERROR_INVALID_PARAMETER): they could not be read

@@ -24,8 +24,8 @@ struct SystemState {
   unsigned long lastDeviceNotificationId = 0;  // last handle given out
 
   std::mutex settingsReportLock;  // guards the field below
-  // The settings file last refused as unreadable (path, kind, size, time), so that the refusal
-  // is reported once, not at every value read from it.
+  // The settings file a write last refused (path and cause), so that the refusal is reported
+  // once, not at every value written; cleared by a write that reads the file.
   std::string lastRefusedSettingsFile;
 };
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/cooler_feed.h"
 #include "app/settings_store.h"
@@ -139,6 +141,126 @@ TEST_F(SettingsTest, OnlyARegularFileIsReadAndAnythingElseIsNeverReplaced) {
   EXPECT_TRUE(std::filesystem::is_fifo(File())) << "left as it is";
   EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "reported once: " << errors;
+}
+
+// The ways a settings file can be there and yet not be read, each with the cause it is said with.
+struct RefusedFileKind {
+  const char* what;
+  void (*make)(const std::string& file);
+  const char* cause;
+};
+
+const RefusedFileKind kRefusedFileKinds[] = {
+    {"FIFO", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "a FIFO, not a regular file"},
+    {"folder", [](const std::string& file) { std::filesystem::create_directory(file); }, "a folder, not a regular file"},
+    {"100 MB file",
+     [](const std::string& file) {
+       WriteText(file, "tempe_type=0\n");
+       std::filesystem::resize_file(file, 100u << 20);  // sparse: the size is what counts
+     },
+     "larger than 64 KB"},
+    {"link loop", [](const std::string& file) { std::filesystem::create_symlink("settings", file); },
+     "its symbolic links loop"},
+    {"dangling link", [](const std::string& file) { std::filesystem::create_symlink("gone/settings", file); },
+     "a symbolic link to a missing file"},
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadKeepsTheValuesInUseAndIsSaidOncePerCause) {
+  std::filesystem::create_directories(KeyFolder());
+  for (const RefusedFileKind& kind : kRefusedFileKinds) {
+    std::filesystem::remove_all(File());
+    WriteText(File(), "led_switch=2\ndevice_type=1\ntempe_type=1\n");
+    app::CoolerFeed feed;
+    feed.LoadSettings();
+    ASSERT_EQ(feed.tempeType.load(), 1) << kind.what;
+
+    std::filesystem::remove(File());
+    kind.make(File());
+    const std::filesystem::file_type made = std::filesystem::symlink_status(File()).type();
+    testing::internal::CaptureStderr();
+    for (int reload = 0; reload < 3; ++reload) feed.LoadSettings();  // as three SIGHUPs
+    const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(feed.ledSwitch.load(), 2) << kind.what;
+    EXPECT_EQ(feed.deviceType.load(), 1) << kind.what;
+    EXPECT_EQ(feed.tempeType.load(), 1) << kind.what << ": the unit went back to Celsius";
+    ASSERT_EQ(lines.size(), 1u) << kind.what << ": " << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(std::string("settings file refused (") + kind.cause + "): " + File() +
+                            "; keeping sensor GPU, Fahrenheit, display dark"),
+              std::string::npos)
+        << kind.what << ": " << lines[0];
+    EXPECT_EQ(std::filesystem::symlink_status(File()).type(), made) << kind.what << ": replaced";
+    EXPECT_FALSE(std::filesystem::exists(KeyFolder() + "/gone")) << kind.what << ": a link's target was made";
+  }
+  std::filesystem::remove_all(File());
+}
+
+TEST_F(SettingsTest, ARefusalIsSaidAgainOnceTheFileWasReadBetween) {
+  std::filesystem::create_directories(KeyFolder());
+  app::CoolerFeed feed;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  feed.LoadSettings();
+  feed.LoadSettings();
+  std::filesystem::remove(File());
+  WriteText(File(), "led_switch=1\ntempe_type=1\n");
+  feed.LoadSettings();
+  EXPECT_EQ(feed.tempeType.load(), 1) << "a readable file is taken again";
+  std::filesystem::remove(File());
+  std::filesystem::create_symlink("settings", File());
+  feed.LoadSettings();
+  std::filesystem::remove(File());
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  feed.LoadSettings();
+  feed.LoadSettings();
+  const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find("a FIFO"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("links loop"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("a FIFO"), std::string::npos) << lines[2];
+  EXPECT_EQ(feed.tempeType.load(), 1);
+}
+
+TEST_F(SettingsTest, ARefusedFileAtTheStartGivesTheFirstRunChoicesAndIsNotWritten) {
+  std::filesystem::create_directories(KeyFolder());
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  app::CoolerFeed feed;
+  testing::internal::CaptureStderr();
+  feed.LoadSettings();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(feed.ledSwitch.load(), 1);
+  EXPECT_EQ(feed.deviceType.load(), 0);
+  EXPECT_EQ(feed.tempeType.load(), 0);
+  EXPECT_NE(errors.find("keeping sensor CPU, Celsius, display lit"), std::string::npos) << errors;
+  EXPECT_TRUE(std::filesystem::is_fifo(File()));
+}
+
+TEST_F(SettingsTest, AbsentValuesAreNotARefusal) {
+  std::filesystem::create_directories(KeyFolder());
+  WriteText(File(), "led_switch=2\ndevice_type=1\ntempe_type=1\n");
+  app::CoolerFeed feed;
+  feed.LoadSettings();
+  testing::internal::CaptureStderr();
+  // A readable file without two of the values: those read as 0, as on a first run.
+  WriteText(File(), "tempe_type=1\n");
+  feed.LoadSettings();
+  EXPECT_EQ(feed.ledSwitch.load(), 1);
+  EXPECT_EQ(feed.deviceType.load(), 0);
+  EXPECT_EQ(feed.tempeType.load(), 1);
+  EXPECT_EQ(ReadText(File()), "tempe_type=1\nled_switch=1\n");
+  // No file at all (removed by its user): no values, the first-run choices.
+  std::filesystem::remove(File());
+  feed.LoadSettings();
+  EXPECT_EQ(feed.tempeType.load(), 0);
+  EXPECT_EQ(ReadText(File()), "led_switch=1\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing was refused";
 }
 
 TEST_F(SettingsTest, FileOverTheLimitIsRefusedAndKeptAsItIs) {

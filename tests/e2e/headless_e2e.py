@@ -15,7 +15,15 @@ Scenarios:
              server's last reading, a new server is started each time and the readings come
              back; one server at any time, and none after the program's end.
   no_cpu     sensors without a CPU temperature: one server, however long the program runs.
-Usage: headless_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY
+  refused_settings
+             the settings file replaced by a FIFO, a folder, a 100 MB file, a link loop and a
+             dangling link: SIGHUP keeps Fahrenheit on the display and in --status, and each
+             cause is said once however many reloads meet it; a readable file is taken again.
+  signal_at_load
+             SIGHUP and SIGTERM sent from a library constructor (the probe library, preloaded),
+             while the program's libraries are still being initialised: SIGHUP does not end it,
+             SIGTERM ends it cleanly with 0.
+Usage: headless_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY [SIGNAL_PROBE_LIBRARY]
 """
 import os
 import shutil
@@ -27,6 +35,7 @@ import tempfile
 import time
 
 SCENARIO, PROGRAM, COOLER_LIBRARY = sys.argv[1], sys.argv[2], sys.argv[3]
+SIGNAL_PROBE_LIBRARY = sys.argv[4] if len(sys.argv) > 4 else None
 SERVER = os.path.join(os.path.dirname(PROGRAM), "Senvara", "Thermwatch")
 FALLBACK_SERVER = os.path.join(os.path.dirname(PROGRAM), "SenvaraWin7", "Thermwatch")
 TITLE = "Velmora Quillon"
@@ -110,6 +119,23 @@ class Run:
         except OSError:
             pass
         return 0
+
+    def wait_signal_taken(self, sig, timeout=10.0):
+        """Waits until `sig`, blocked in the program, is no longer pending: its loop has read it
+        (and acted on it before it answers anything sent afterwards)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            pending = 0
+            with open("/proc/%d/status" % self.process.pid) as f:
+                for line in f:
+                    if line.startswith(("SigPnd:", "ShdPnd:")):
+                        pending |= int(line.split()[1], 16)
+            if not pending & (1 << (sig - 1)):
+                return
+            if self.process.poll() is not None:
+                fail("the program ended with %s while signal %d was pending" % (self.process.returncode, sig))
+            time.sleep(0.02)
+        fail("signal %d stayed pending for %.0f s" % (sig, timeout))
 
     def program(self, *args):
         return subprocess.run([PROGRAM] + list(args), env=self.env, capture_output=True, text=True, timeout=30)
@@ -395,12 +421,111 @@ def scenario_no_cpu(run):
     stop_and_check_servers_end(run)
 
 
+def remove_settings_file(path):
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.unlink(path)
+
+
+def make_big_file(path):
+    write(path, "tempe_type=0\n")
+    os.truncate(path, 100 << 20)  # sparse: the size is what counts
+
+
+# The kinds of settings file the program cannot read, and the cause it says for each.
+REFUSED_SETTINGS_FILES = (
+    ("FIFO", lambda path: os.mkfifo(path, 0o600), "a FIFO, not a regular file"),
+    ("folder", lambda path: os.mkdir(path), "a folder, not a regular file"),
+    ("100 MB file", make_big_file, "larger than 64 KB"),
+    ("link loop", lambda path: os.symlink("settings", path), "its symbolic links loop"),
+    ("dangling link", lambda path: os.symlink("gone/settings", path), "a symbolic link to a missing file"),
+)
+
+
+def scenario_refused_settings(run):
+    run.start()
+    count = run.wait_for_reports((0, 4, 5), [0, 1], timeout=20)
+    if run.program("--set", "tempe_type=1").returncode != 0:
+        fail("--set tempe_type=1 failed")
+    run.wait_for_reports((1, 1, 3), [0, 1], after=count, timeout=5)
+
+    settings = os.path.join(run.env["XDG_CONFIG_HOME"], TITLE, "settings")
+    for what, make, _ in REFUSED_SETTINGS_FILES:
+        remove_settings_file(settings)
+        make(settings)
+        for _ in range(3):
+            run.process.send_signal(signal.SIGHUP)
+            run.wait_signal_taken(signal.SIGHUP)
+        status = run.program("--status")
+        if status.returncode != 0 or "unit: Fahrenheit" not in status.stdout:
+            fail("the %s reset the unit: %d %r" % (what, status.returncode, status.stdout))
+        # No report built after the reloads shows 45.9 C in Celsius, and the Fahrenheit ones go on
+        # (a gone server's 000 in between is no fault of the settings).
+        after = len(run.lines())
+        fahrenheit, celsius = report_hex((1, 1, 3)), report_hex((0, 4, 5))
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            reports = run.lines()[after:]
+            if any(data == celsius for _, data in reports):
+                fail("the %s changed the display to Celsius: %s" % (what, reports))
+            if all(sum(1 for device, data in reports if int(device) == d and data == fahrenheit) >= 2 for d in (0, 1)):
+                break
+            time.sleep(0.2)
+        else:
+            fail("no Fahrenheit reports after the reloads with the %s: %s" % (what, run.lines()[after:]))
+        if os.path.lexists(os.path.join(os.path.dirname(settings), "gone")):
+            fail("the %s was written through" % what)
+
+    # A readable file is taken again at the next reload.
+    remove_settings_file(settings)
+    write(settings, "led_switch=1\ndevice_type=0\ntempe_type=0\n")
+    count = len(run.lines())
+    run.process.send_signal(signal.SIGHUP)
+    run.wait_for_reports((0, 4, 5), [0, 1], after=count, timeout=5)
+
+    code = run.stop(signal.SIGTERM)
+    if code != 0:
+        fail("exit code %d after SIGTERM" % code)
+    lines = run.errors().splitlines()
+    for what, _, cause in REFUSED_SETTINGS_FILES:
+        said = [line for line in lines if "settings file refused (%s)" % cause in line]
+        if len(said) != 1 or "keeping sensor CPU, Fahrenheit, display lit" not in said[0]:
+            fail("the %s was not said once with the values kept:\n%s" % (what, "\n".join(lines)))
+
+
+def scenario_signal_at_load(run):
+    if not SIGNAL_PROBE_LIBRARY:
+        fail("the signal probe library was not given")
+    env = dict(run.env, LD_PRELOAD=COOLER_LIBRARY + " " + SIGNAL_PROBE_LIBRARY)
+
+    # SIGHUP from a library's constructor: taken as a reload, the feed runs.
+    run.env = dict(env, VQ_SIGNAL_AT_LOAD="HUP")
+    run.start()
+    run.wait_for_reports((0, 4, 5), [0, 1], timeout=20)
+    code = run.stop(signal.SIGTERM)
+    if code != 0:
+        fail("exit code %d after a SIGHUP at load and a SIGTERM: %s" % (code, run.errors()))
+    run.error_text = None
+
+    # SIGHUP and SIGTERM from there: a clean end with 0, not death by the signal.
+    run.env = dict(env, VQ_SIGNAL_AT_LOAD="HUP,TERM")
+    run.start()
+    try:
+        code = run.process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end on a SIGTERM sent while it was loading")
+    if code != 0:
+        fail("exit code %d after a SIGTERM while loading (negative: killed by the signal): %s" % (code, run.errors()))
+
+
 def main():
     work = tempfile.mkdtemp(prefix="vq-e2e-%s-%d-" % (SCENARIO, os.getpid()))
     run = Run(work, 0 if SCENARIO == "no_cooler" else 2, cpu=SCENARIO != "no_cpu")
     try:
         scenarios = {"feed": scenario_feed, "no_cooler": scenario_no_cooler, "server": scenario_server,
-                     "no_cpu": scenario_no_cpu}
+                     "no_cpu": scenario_no_cpu, "refused_settings": scenario_refused_settings,
+                     "signal_at_load": scenario_signal_at_load}
         scenarios[SCENARIO](run)
     finally:
         run.cleanup()

@@ -9,8 +9,8 @@ Scenarios:
           pixels read back; a click on the unit picture turns the digits into Fahrenheit; --status
           and --set reach the window; the close area hides it and a second start brings it back
           (exit code 0); SIGTERM ends it with 0 and ends the server.
-  hide    started with -hide: the window exists and stays hidden while the feed runs; SIGINT
-          ends it with 0.
+  hide    started with -hide, and again with --hide (as people type it): the window exists and
+          stays hidden while the feed runs; SIGINT ends it with 0.
   tray    on a private session bus (dbus-daemon): the status item's title, Activate bringing
           the hidden window back, and the menu's "Exit" ending the program with 0.
 Usage: window_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY
@@ -279,14 +279,17 @@ def scenario_window(run):
 
 
 def scenario_hide(run):
-    run.start("-hide")
-    window = run.window()
-    run.wait_for_report([0, 4, 5], 0, 15)
-    if run.info(window).get("Map State") != "IsUnMapped":
-        fail("the window of -hide is shown")
-    code = run.stop(signal.SIGINT)
-    if code != 0:
-        fail("exit code %d after SIGINT" % code)
+    for argument in ("-hide", "--hide"):
+        run.start(argument)
+        window = run.window()
+        run.wait_for_report([0, 4, 5], len(run.lines()), 15)
+        if run.info(window).get("Map State") != "IsUnMapped":
+            fail("the window of %s is shown" % argument)
+        code = run.stop(signal.SIGINT)
+        if code != 0:
+            fail("exit code %d after SIGINT (started with %s): %s" % (code, argument, run.process.stderr.read()))
+        wait_until("the window of %s gone" % argument,
+                   lambda: not run.tool("xdotool", "search", "--name", "^QUILLON$").stdout.split(), 10)
 
 
 def gdbus_call(run, destination, path, method, *args):
