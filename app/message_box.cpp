@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/mbutton.h"
 #include "toolkit/controls/mtext.h"

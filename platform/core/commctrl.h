@@ -2,8 +2,8 @@
 // The class is a platform class, found by name from every module without registration.
 #pragma once
 
+#include "platform/base/messages.h"
 #include "platform/base/win_types.h"
-#include "platform/core/messages.h"
 
 inline constexpr const wchar_t* TOOLTIPS_CLASSW = L"tooltips_class32";
 

@@ -14,8 +14,8 @@
 // GetWindowTextW from another thread reads an empty text.
 #pragma once
 
+#include "platform/base/messages.h"
 #include "platform/base/win_types.h"
-#include "platform/core/messages.h"
 
 // Styles besides those in messages.h.
 constexpr DWORD ES_NOHIDESEL = 0x0100;

@@ -35,7 +35,6 @@ ThreadQueue::~ThreadQueue() {
 namespace {
 
 thread_local DWORD tlsThreadId = 0;
-thread_local DWORD tlsLastError = 0;
 
 // Ends the thread's part in the windowing core when the thread exits: its windows go away
 // without messages (their procedures cannot run any more) and waiting senders are released.
@@ -433,7 +432,7 @@ LRESULT SendToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> guard(core.lock);
     WindowRecord* w = FindWindowLocked(hwnd);
     if (!w) {
-      tlsLastError = ERROR_INVALID_WINDOW_HANDLE;
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return 0;
     }
     if (w->threadId == CurrentThreadId()) {
@@ -451,8 +450,6 @@ LRESULT SendToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 using namespace platform;
 
-DWORD GetLastError() { return tlsLastError; }
-void SetLastError(DWORD code) { tlsLastError = code; }
 DWORD GetCurrentThreadId() { return CurrentThreadId(); }
 DWORD GetTickCount() { return NowMs(); }
 

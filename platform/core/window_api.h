@@ -11,9 +11,9 @@
 // decorations where asked), so its client area is its whole window rectangle.
 #pragma once
 
+#include "platform/base/last_error.h"
+#include "platform/base/messages.h"
 #include "platform/base/win_types.h"
-#include "platform/core/last_error.h"
-#include "platform/core/messages.h"
 
 // ---- Classes ------------------------------------------------------------------------------
 // A class registered with a null instance is a platform class: visible to every module, as the

@@ -18,11 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/messages.h"
 #include "platform/base/win_types.h"
 #include "platform/core/backend.h"
 #include "platform/core/clock.h"
 #include "platform/core/clock_state.h"
-#include "platform/core/messages.h"
 #include "platform/gdi/bitmap.h"
 
 namespace platform {
@@ -227,9 +227,6 @@ struct WindowCore {
 constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
 constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
 constexpr UINT SWP_STATECHANGED = 0x8000;
-constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
-constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
-constexpr DWORD ERROR_INVALID_INDEX = 1413;
 // The pseudo window standing for the whole screen (GetDesktopWindow).
 inline HWND const kDesktopWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010));
 inline HMONITOR const kPrimaryMonitor = reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x10020));

@@ -4,7 +4,7 @@
 
 #include "platform/base/win_types.h"
 // BLENDFUNCTION, AC_SRC_OVER and AC_SRC_ALPHA are shared with layered windows and declared there.
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 
 using SHORT = std::int16_t;
 using USHORT = std::uint16_t;

@@ -2,8 +2,8 @@
 // as the windowing functions of platform/core/window_api.h.
 #pragma once
 
+#include "platform/base/messages.h"
 #include "platform/base/win_types.h"
-#include "platform/core/messages.h"
 
 // type IMAGE_ICON gives an HICON (free it with platform::DestroyIcon), IMAGE_BITMAP an HBITMAP
 // (platform::DeleteObject); null when nothing loads. Other types are refused.

@@ -3,8 +3,8 @@
 // ReportDeviceChange, so what a test drives is what a plugged cable drives.
 #pragma once
 
+#include "platform/base/messages.h"  // WM_DEVICECHANGE and its DBT_ events
 #include "platform/base/win_types.h"
-#include "platform/core/messages.h"  // WM_DEVICECHANGE and its DBT_ events
 
 namespace platform {
 

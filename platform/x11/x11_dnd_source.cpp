@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "platform/base/messages.h"
 #include "platform/base/report.h"
-#include "platform/core/messages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/x11/x11_dnd_internal.h"
 #include "platform/x11/x11_hints.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "platform/base/messages.h"
 #include "platform/base/report.h"
-#include "platform/core/messages.h"
 #include "platform/core/window_api.h"
 #include "platform/gdi/image_decode.h"
 #include "platform/x11/x11_dnd_internal.h"

@@ -1,6 +1,6 @@
 #include "platform/x11/x11_input.h"
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 
 namespace platform::x11 {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 
 namespace platform::x11 {
 

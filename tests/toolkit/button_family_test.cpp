@@ -9,7 +9,7 @@
 #include "canvas.h"
 #include "control_pixels.h"
 #include "control_probe.h"
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "toolkit/controls/ccheck_button.h"
 #include "toolkit/controls/ccolor_button.h"
 #include "toolkit/controls/cicon_button.h"

@@ -11,7 +11,7 @@
 #include "canvas.h"
 #include "control_pixels.h"
 #include "control_probe.h"
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "platform/core/window_api.h"
 #include "toolkit/controls/ccheck_button.h"
 #include "toolkit/controls/chelp_button.h"

@@ -7,7 +7,7 @@
 
 #include "canvas.h"
 #include "control_probe.h"
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "toolkit/controls/mscroll.h"
 #include "toolkit/core/mpanel.h"
 

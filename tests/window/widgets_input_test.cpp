@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/input.h"
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "platform/core/window_api.h"
 #include "platform/offscreen/offscreen.h"
 #include "tests/window/dialog_test_support.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/x11/x11_hints.h"
 #include "platform/x11/x11_input.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/win_types.h"
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 
 namespace x11test {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "toolkit/controls/control_text.h"
 #include "toolkit/core/mrender.h"
 

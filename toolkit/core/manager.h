@@ -3,7 +3,7 @@
 
 #include "platform/base/cstring.h"
 #include "platform/base/win_types.h"
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "platform/gdi/gdiplus.h"
 
 namespace Zelvo {

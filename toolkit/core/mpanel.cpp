@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "platform/gdi/gdi.h"
 #include "toolkit/controls/mscroll.h"
 #include "toolkit/core/control_factory.h"

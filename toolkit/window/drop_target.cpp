@@ -1,6 +1,6 @@
 #include "toolkit/window/drop_target.h"
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 
 namespace Zelvo {
 

@@ -4,7 +4,7 @@
 // returns the result code.
 #pragma once
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "toolkit/core/mobject.h"
 #include "toolkit/window/mwindow.h"
 #include "toolkit/window/paint_manager.h"

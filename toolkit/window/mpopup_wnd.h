@@ -5,7 +5,7 @@
 // program: the platform reports that as a loss of activation).
 #pragma once
 
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "toolkit/core/mobject.h"
 #include "toolkit/window/mwindow.h"
 #include "toolkit/window/paint_manager.h"

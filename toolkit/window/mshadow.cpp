@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/core/last_error.h"
+#include "platform/base/last_error.h"
 #include "platform/core/window_api.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdiplus.h"

@@ -11,7 +11,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "platform/base/win_types.h"
-#include "platform/core/messages.h"
+#include "platform/base/messages.h"
 #include "toolkit/window/mshadow.h"
 #include "toolkit/window/rk_timer.h"
 
