@@ -5,6 +5,7 @@
 #include "platform/core/input.h"
 #include "platform/core/window_api.h"
 #include "platform/core/window_core.h"
+#include "platform/gdi/load_image.h"
 
 namespace platform {
 
@@ -85,6 +86,7 @@ int GetSystemMetrics(int index) {
       return 1;
     case SM_CXICON:
     case SM_CYICON:
+      return kSystemIconSize;
     case SM_CXCURSOR:
     case SM_CYCURSOR:
       return 32;

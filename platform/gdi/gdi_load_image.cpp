@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/base/cstring.h"
-#include "platform/core/window_api.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/image_decode.h"
 #include "platform/system/resources.h"
@@ -177,8 +176,8 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
     if (!found) return nullptr;
   }
   if (type == IMAGE_ICON && (flags & LR_DEFAULTSIZE)) {
-    if (cx == 0) cx = GetSystemMetrics(SM_CXICON);
-    if (cy == 0) cy = GetSystemMetrics(SM_CYICON);
+    if (cx == 0) cx = kSystemIconSize;
+    if (cy == 0) cy = kSystemIconSize;
   }
   std::unique_ptr<Bitmap> pixels;
   const std::vector<IcoEntry> entries = IcoDirectory(data);

@@ -20,3 +20,11 @@
 // that size already. Bitmaps are never scaled unless cx and cy are both given.
 // LR_SHARED is not supported: every call makes a new handle.
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+
+namespace platform {
+
+// The system icon size, SM_CXICON and SM_CYICON: kept here, below the windowing core that
+// answers GetSystemMetrics, so that LoadImageW needs nothing above the drawing layer.
+constexpr int kSystemIconSize = 32;
+
+}  // namespace platform
