@@ -19,7 +19,7 @@
 #include "platform/core/window_api.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
-#include "platform/system/logind_sleep.h"
+#include "platform/shell/logind_sleep.h"
 #include "platform/system/runtime_folder.h"
 #include "platform/system/settings_store.h"
 #include "platform/system/udev_hotplug.h"

@@ -16,7 +16,7 @@
 #include "platform/core/descriptor_watch.h"
 #include "platform/core/window_api.h"
 #include "platform/system/control_channel.h"
-#include "platform/system/logind_sleep.h"
+#include "platform/shell/logind_sleep.h"
 #include "platform/system/resources.h"
 #include "platform/system/runtime_folder.h"
 #include "platform/system/udev_hotplug.h"

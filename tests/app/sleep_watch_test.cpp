@@ -1,7 +1,7 @@
 // Resume from suspend: logind's PrepareForSleep on a private bus of the test's own (its address
 // given as DBUS_SYSTEM_BUS_ADDRESS), sent by the test under logind's name; and what the feed
 // does with it.
-#include "platform/system/logind_sleep.h"
+#include "platform/shell/logind_sleep.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>

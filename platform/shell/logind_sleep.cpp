@@ -1,4 +1,4 @@
-#include "platform/system/logind_sleep.h"
+#include "platform/shell/logind_sleep.h"
 
 #include <gio/gio.h>
 
