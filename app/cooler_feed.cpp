@@ -9,7 +9,7 @@
 #include "app/hid_device_list.h"
 #include "app/monitor_server.h"
 #include "app/settings_store.h"
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 #include "platform/system/hidraw.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 
 namespace app {
 

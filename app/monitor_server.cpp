@@ -7,7 +7,7 @@
 #include "app/event_log.h"
 #include "app/monitor_server_state.h"
 #include "platform/base/report.h"
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 #include "platform/system/module.h"
 #include "platform/system/os_version.h"
 #include "platform/system/process.h"

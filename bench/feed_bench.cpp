@@ -13,7 +13,7 @@
 #include "app/cooler_feed.h"
 #include "app/display_report.h"
 #include "app/hid_device_list.h"
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 #include "platform/system/shared_memory.h"
 #include "tools/virtualcooler/virtual_cooler_hooks.h"
 

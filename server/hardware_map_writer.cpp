@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 
 namespace thermwatch {
 

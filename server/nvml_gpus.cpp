@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 
 namespace thermwatch {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "hardware_map/hardware_map_layout.h"
 #include "platform/base/report.h"
-#include "platform/system/hardware_map_layout.h"
 #include "platform/system/process.h"
 #include "platform/system/shared_memory.h"
 #include "server/hardware_map_writer.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 #include "server/sysfs_reader.h"
 
 namespace thermwatch {

@@ -19,7 +19,7 @@
 #include "app/hid_device_list.h"
 #include "app/monitor_server.h"
 #include "platform/core/clock.h"
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 #include "platform/system/shared_memory.h"
 #include "test_support.h"
 #include "tools/virtualcooler/virtual_cooler_hooks.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 
 namespace {
 

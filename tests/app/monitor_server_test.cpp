@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 #include "platform/system/process.h"
 #include "test_support.h"
 

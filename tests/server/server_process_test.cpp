@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fake_sysfs.h"
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 #include "platform/system/process.h"
 #include "platform/system/shared_memory.h"
 

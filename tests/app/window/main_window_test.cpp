@@ -22,7 +22,7 @@
 #include "platform/core/window_api.h"
 #include "platform/offscreen/offscreen.h"
 #include "platform/system/device_notification.h"
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 #include "platform/system/shared_memory.h"
 #include "tests/app/test_support.h"
 #include "toolkit/core/manager.h"

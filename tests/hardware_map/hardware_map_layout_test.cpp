@@ -1,5 +1,5 @@
 // The map's reading and writing rules shared by the server and the program.
-#include "platform/system/hardware_map_layout.h"
+#include "hardware_map/hardware_map_layout.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
