@@ -1,6 +1,5 @@
-// Process-wide state of the in-process clipboard (listed in
-// platform/base/process_state.h): used when the backend has no clipboard of its
-// own (offscreen).
+// Process-wide state of the in-process clipboard (part of the core's record, core_state.h):
+// used when the backend has no clipboard of its own (offscreen).
 #pragma once
 
 #include <mutex>

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "platform/base/process_state.h"
+#include "platform/core/core_state.h"
 #include "platform/core/window_api.h"
 #include "platform/core/window_core.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
 
-platform::DragDropState& DndState() { return platform::State().dragDrop; }
+platform::DragDropState& DndState() { return platform::CoreProcessState().dragDrop; }
 
 HWND TopLevel(HWND hwnd) {
   HWND root = GetAncestor(hwnd, GA_ROOT);

@@ -1,5 +1,4 @@
-// Process-wide state of drag and drop (listed in
-// platform/base/process_state.h).
+// Process-wide state of drag and drop (part of the core's record, core_state.h).
 #pragma once
 
 #include <cstddef>

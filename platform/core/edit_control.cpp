@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/base/process_state.h"
 #include "platform/core/clipboard.h"
 #include "platform/core/edit_control_internal.h"
 #include "platform/core/window_api.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/base/process_state.h"
+#include "platform/core/core_state.h"
 #include "platform/core/drag_drop.h"
 #include "platform/gdi/gdi.h"
 
@@ -15,7 +15,7 @@ struct GlobalBlock {
   unsigned char* bytes = nullptr;
 };
 
-platform::DragDropState& DndState() { return platform::State().dragDrop; }
+platform::DragDropState& DndState() { return platform::CoreProcessState().dragDrop; }
 
 GlobalBlock* LiveBlock(HGLOBAL memory) {
   if (memory == nullptr) return nullptr;

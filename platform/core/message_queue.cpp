@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/base/process_state.h"
+#include "platform/core/core_state.h"
 #include "platform/base/report.h"
 #include "platform/core/descriptor_watch.h"
 #include "platform/core/window_api.h"
@@ -21,7 +21,7 @@ namespace platform {
 WindowState::WindowState() : core(std::make_unique<WindowCore>()) {}
 WindowState::~WindowState() = default;
 
-WindowCore& Core() { return *State().windows.core; }
+WindowCore& Core() { return *CoreProcessState().windows.core; }
 
 ThreadQueue::ThreadQueue() {
   wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

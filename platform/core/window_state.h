@@ -1,4 +1,4 @@
-// Process-wide state of the windowing core (listed in platform/base/process_state.h).
+// Process-wide state of the windowing core (part of the core's record, core_state.h).
 #pragma once
 
 #include <memory>

@@ -5,7 +5,7 @@
 // slot and bumps its generation, so a stale handle stays refused after the slot is reused.
 #include <limits>
 
-#include "platform/base/process_state.h"
+#include "platform/gdi/gdi_state.h"
 #include "platform/gdi/device_context.h"
 
 namespace platform {
@@ -21,7 +21,7 @@ enum HandleKind : std::uint8_t { kFree = 0, kDc = 1, kObject = 2, kIcon = 3 };
 constexpr std::uint32_t kIndexBase = 0x10000;
 constexpr std::uint32_t kMaxSlots = std::numeric_limits<std::uint32_t>::max() - kIndexBase;
 
-GdiState& Gdi() { return State().gdi; }
+GdiState& Gdi() { return GdiProcessState(); }
 
 void* Encode(std::uint32_t index, std::uint32_t generation) {
   const std::uintptr_t value = (static_cast<std::uintptr_t>(generation) << 32) | (index + kIndexBase);

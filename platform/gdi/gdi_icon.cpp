@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/base/cstring.h"
-#include "platform/base/process_state.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/image_decode.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/base/process_state.h"
+#include "platform/gdi/gdi_state.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi.h"
 
@@ -16,7 +16,7 @@ struct StockObjects {
 
 namespace {
 
-GdiState& Gdi() { return State().gdi; }
+GdiState& Gdi() { return GdiProcessState(); }
 
 LOGFONTW MakeDefaultGuiLogFont() {
   LOGFONTW f{};

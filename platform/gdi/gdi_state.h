@@ -1,4 +1,4 @@
-// Process-wide state of the drawing layer (listed in platform/base/process_state.h).
+// Process-wide state of the drawing layer (listed in platform/process_state.h).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@ namespace platform {
 
 struct StockObjects;
 struct TextEngine;
-struct ResourceRegistry;
 
 // One entry of the handle table (gdi_handles.cpp). A handle names a slot and the generation the
 // slot had when the handle was made; freeing the slot bumps the generation, so an old handle never
@@ -30,10 +29,11 @@ struct GdiState {
   StockObjects* stock = nullptr;  // stock brushes, pens, fonts and the default 1 x 1 bitmap; never freed
   std::once_flag textOnce;
   TextEngine* text = nullptr;  // pango font map, fontconfig fonts added from files and memory; never freed
-  std::once_flag resourcesOnce;
-  ResourceRegistry* resources = nullptr;  // module resources registered at load; never freed
   std::mutex gdiplusLock;  // guards the start-up record
   ULONG_PTR gdiplusTokens = 0;  // GdiplusStartup calls not yet shut down
 };
+
+// The one record of this process, built on first use and never destroyed.
+GdiState& GdiProcessState();
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/base/process_state.h"
+#include "platform/gdi/gdi_state.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdiplus.h"
@@ -51,7 +51,7 @@ bool IsOddWidth(REAL width) {
 
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output) {
   if (!token || !input || input->GdiplusVersion != 1) return InvalidParameter;
-  platform::GdiState& gdi = platform::State().gdi;
+  platform::GdiState& gdi = platform::GdiProcessState();
   std::lock_guard<std::mutex> lock(gdi.gdiplusLock);
   *token = ++gdi.gdiplusTokens;
   if (output) *output = GdiplusStartupOutput();
@@ -59,7 +59,7 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdiplu
 }
 
 void GdiplusShutdown(ULONG_PTR token) {
-  platform::GdiState& gdi = platform::State().gdi;
+  platform::GdiState& gdi = platform::GdiProcessState();
   std::lock_guard<std::mutex> lock(gdi.gdiplusLock);
   if (token != 0 && gdi.gdiplusTokens > 0) --gdi.gdiplusTokens;
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/base/cstring.h"
-#include "platform/base/process_state.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_internal.h"

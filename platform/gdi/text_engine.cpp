@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/base/process_state.h"
+#include "platform/gdi/gdi_state.h"
 #include "platform/base/report.h"
 
 namespace platform {
@@ -35,7 +35,7 @@ struct TextEngine {
 namespace {
 
 TextEngine& Engine() {
-  GdiState& gdi = State().gdi;
+  GdiState& gdi = GdiProcessState();
   std::call_once(gdi.textOnce, [&gdi] {
     auto* engine = new TextEngine();
     FcInit();
@@ -71,7 +71,7 @@ TextEngine& Engine() {
     gdi.text = engine;
     // Fonts written from memory are private to the process: remove them when it ends.
     std::atexit([] {
-      TextEngine* e = State().gdi.text;
+      TextEngine* e = GdiProcessState().text;
       if (!e) return;
       for (const auto& [key, font] : e->memoryFonts) std::remove(font.path.c_str());
       if (!e->fontFolder.empty()) rmdir(e->fontFolder.c_str());

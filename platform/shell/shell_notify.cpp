@@ -4,22 +4,18 @@
 #include <cwchar>
 
 #include "platform/base/cstring.h"
-#include "platform/base/process_state.h"
 #include "platform/core/window_api.h"
+#include "platform/shell/shell_state.h"
 #include "platform/shell/status_notifier_item.h"
 
 namespace platform {
-
-ShellState::ShellState() = default;
-
-ShellState::~ShellState() = default;
 
 namespace {
 
 // The calling thread's icon (hwnd, id), or null. Items are only made and destroyed on their
 // own thread, so the pointer stays good on it after the lock is left.
 StatusNotifierItem* FindOwnIcon(HWND hwnd, UINT id) {
-  ShellState& shell = State().shell;
+  ShellState& shell = ShellProcessState();
   std::lock_guard<std::mutex> guard(shell.lock);
   auto it = shell.icons.find({hwnd, id});
   if (it == shell.icons.end() || it->second->ownerThread() != GetCurrentThreadId()) return nullptr;
@@ -63,7 +59,7 @@ using namespace platform;
 
 BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
   if (!data) return FALSE;
-  ShellState& shell = State().shell;
+  ShellState& shell = ShellProcessState();
   const auto key = std::make_pair(data->hWnd, data->uID);
   switch (message) {
     case NIM_ADD: {

@@ -1,4 +1,4 @@
-// Process-wide state of the notification area (listed in platform/base/process_state.h).
+// Process-wide state of the notification area (listed in platform/process_state.h).
 #pragma once
 
 #include <map>
@@ -20,5 +20,8 @@ struct ShellState {
   std::mutex lock;                                                             // guards `icons`
   std::map<std::pair<HWND, UINT>, std::unique_ptr<StatusNotifierItem>> icons;  // by (window, icon id)
 };
+
+// The one record of this process, built on first use and never destroyed.
+ShellState& ShellProcessState();
 
 }  // namespace platform

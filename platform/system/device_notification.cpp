@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/base/process_state.h"
+#include "platform/system/system_state.h"
 
 namespace platform {
 
@@ -19,7 +19,7 @@ DEV_BROADCAST_DEVICEINTERFACE_W MakeDeviceInterfaceRecord(const GUID& interfaceC
 
 HDEVNOTIFY RegisterDeviceNotification(DeviceChangeRecipient* recipient, const GUID& interfaceClass) {
   if (!recipient) return nullptr;
-  SystemState& state = State().system;
+  SystemState& state = SystemProcessState();
   std::lock_guard<std::mutex> hold(state.deviceNotificationLock);
   DeviceNotificationEntry entry;
   entry.recipient = recipient;
@@ -31,7 +31,7 @@ HDEVNOTIFY RegisterDeviceNotification(DeviceChangeRecipient* recipient, const GU
 
 BOOL UnregisterDeviceNotification(HDEVNOTIFY handle) {
   const auto id = reinterpret_cast<unsigned long>(handle);
-  SystemState& state = State().system;
+  SystemState& state = SystemProcessState();
   std::lock_guard<std::mutex> hold(state.deviceNotificationLock);
   for (auto it = state.deviceNotifications.begin(); it != state.deviceNotifications.end(); ++it) {
     if (it->id == id) {
@@ -46,7 +46,7 @@ void ReportDeviceChange(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W& heade
   // Recipients are called without the lock, so that they may register or unregister in turn.
   std::vector<DeviceChangeRecipient*> matching;
   {
-    SystemState& state = State().system;
+    SystemState& state = SystemProcessState();
     std::lock_guard<std::mutex> hold(state.deviceNotificationLock);
     for (const DeviceNotificationEntry& entry : state.deviceNotifications)
       if (entry.interfaceClass == header.dbcc_classguid) matching.push_back(entry.recipient);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/base/cstring.h"
-#include "platform/base/process_state.h"
+#include "platform/system/system_state.h"
 
 namespace platform {
 
@@ -30,9 +30,9 @@ struct ResourceRegistry {
 namespace {
 
 ResourceRegistry& Registry() {
-  GdiState& gdi = State().gdi;
-  std::call_once(gdi.resourcesOnce, [&gdi] { gdi.resources = new ResourceRegistry(); });
-  return *gdi.resources;
+  SystemState& system = SystemProcessState();
+  std::call_once(system.resourcesOnce, [&system] { system.resources = new ResourceRegistry(); });
+  return *system.resources;
 }
 
 std::string Upper(std::string s) {

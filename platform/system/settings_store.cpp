@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/base/process_state.h"
+#include "platform/system/system_state.h"
 #include "platform/base/report.h"
 
 namespace platform {
@@ -48,7 +48,7 @@ bool MakeFolders(const std::string& path) {
 // Reports a refused settings file once per file and cause, however often it is written to.
 void ReportRefusedFile(const std::string& file, const std::string& why) {
   const std::string identity = file + "\n" + why;
-  SystemState& state = State().system;
+  SystemState& state = SystemProcessState();
   {
     std::lock_guard<std::mutex> hold(state.settingsReportLock);
     if (state.lastRefusedSettingsFile == identity) return;
@@ -58,7 +58,7 @@ void ReportRefusedFile(const std::string& file, const std::string& why) {
 }
 
 void ForgetRefusedFile() {
-  SystemState& state = State().system;
+  SystemState& state = SystemProcessState();
   std::lock_guard<std::mutex> hold(state.settingsReportLock);
   state.lastRefusedSettingsFile.clear();
 }

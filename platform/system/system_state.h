@@ -1,4 +1,4 @@
-// Process-wide state of the system services (listed in platform/base/process_state.h).
+// Process-wide state of the system services (listed in platform/process_state.h).
 #pragma once
 
 #include <mutex>
@@ -10,6 +10,7 @@
 namespace platform {
 
 class DeviceChangeRecipient;
+struct ResourceRegistry;
 
 // One RegisterDeviceNotification: who hears about which device-interface class.
 struct DeviceNotificationEntry {
@@ -27,6 +28,12 @@ struct SystemState {
   // The settings file a write last refused (path and cause), so that the refusal is reported
   // once, not at every value written; cleared by a write that reads the file.
   std::string lastRefusedSettingsFile;
+
+  std::once_flag resourcesOnce;
+  ResourceRegistry* resources = nullptr;  // module resources registered at load; never freed
 };
+
+// The one record of this process, built on first use and never destroyed.
+SystemState& SystemProcessState();
 
 }  // namespace platform
