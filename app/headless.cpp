@@ -17,6 +17,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/descriptor_watch.h"
 #include "platform/core/window_api.h"
+#include "platform/offscreen/offscreen.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
 #include "platform/shell/logind_sleep.h"

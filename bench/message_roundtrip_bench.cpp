@@ -8,6 +8,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/window_api.h"
+#include "platform/offscreen/offscreen.h"
 
 namespace {
 

@@ -145,8 +145,9 @@ Backend& CurrentBackend();
 // Replaces the backend; for tests and tools, before any window exists.
 void InstallBackend(std::unique_ptr<Backend> backend);
 
-// Factories. CreateX11Backend returns null when no display can be opened.
-std::unique_ptr<Backend> CreateX11Backend();
-std::unique_ptr<Backend> CreateOffscreenBackend();
+// The backend to use, made at the first call of CurrentBackend. The backends stand above the
+// core, so the core does not choose among them: the library that links them in does
+// (platform/backend_choice.cpp).
+std::unique_ptr<Backend> ChooseBackend();
 
 }  // namespace platform

@@ -17,6 +17,12 @@
 #include "platform/core/backend.h"
 #include "platform/gdi/bitmap.h"
 
+namespace platform {
+
+std::unique_ptr<Backend> CreateOffscreenBackend();
+
+}  // namespace platform
+
 namespace platform::offscreen {
 
 // The platform clock in manual time, for tests of timers, hover and animation without waiting

@@ -10,6 +10,7 @@
 
 #include "platform/base/report.h"
 #include "platform/core/input.h"
+#include "platform/x11/x11.h"
 #include "platform/x11/x11_hints.h"
 #include "platform/x11/x11_icon.h"
 #include "platform/x11/x11_present.h"

@@ -18,6 +18,7 @@
 #include "app/cooler_feed.h"
 #include "platform/core/backend.h"
 #include "platform/core/window_api.h"
+#include "platform/offscreen/offscreen.h"
 #include "tests/tray/private_bus.h"
 #include "test_support.h"
 

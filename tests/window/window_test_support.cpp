@@ -7,6 +7,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/input.h"
+#include "platform/offscreen/offscreen.h"
 
 namespace window_test {
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/core/backend.h"
+#include "platform/x11/x11.h"
 #include "x11_click_dialog.h"
 #include "x11_pump.h"
 

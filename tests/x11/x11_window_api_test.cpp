@@ -24,6 +24,7 @@
 #include "x11_pump.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/surface_dc.h"
+#include "platform/x11/x11.h"
 
 namespace x11test {
 namespace {
