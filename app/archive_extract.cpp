@@ -241,10 +241,10 @@ bool FitsOnDisk(unzFile archive, int base) {
 
 bool ExtractArchive(const CString& archivePath, const CString& folder, ExtractStats* stats) {
   ExtractStats counted;
-  unzFile archive = unzOpen64(ToUtf8(archivePath.str()).c_str());
+  unzFile archive = unzOpen64(platform::ToUtf8(archivePath.str()).c_str());
   if (!archive) return false;
   EnsureDirectoryTree(folder);
-  Descriptor base(open(ToUtf8(folder.str()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor base(open(platform::ToUtf8(folder.str()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (base.get() < 0 || !FitsOnDisk(archive, base.get())) {
     unzClose(archive);
     return false;

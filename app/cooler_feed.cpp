@@ -50,7 +50,7 @@ void CoolerFeed::LoadSettings() {
       {kTempeTypeSetting, stored.Text(kTempeTypeSetting), tempe == 1 ? "taken as Fahrenheit" : "taken as Celsius"},
   };
   for (size_t i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
-    const std::string line = SettingOutOfRangeLine(ToUtf8(checks[i].name), ToUtf8(checks[i].text.str()), checks[i].takenAs);
+    const std::string line = SettingOutOfRangeLine(platform::ToUtf8(checks[i].name), platform::ToUtf8(checks[i].text.str()), checks[i].takenAs);
     // Said when it appears, not again at every reload while it stays.
     if (!line.empty() && line != settingLinesSaid_[i]) LogEvent(line);
     settingLinesSaid_[i] = line;
@@ -182,13 +182,13 @@ const unsigned char* CoolerFeed::LiveMapView() {
   return view;
 }
 
-void CoolerFeed::HandleDeviceChangeMessage(UINT event, const platform::DEV_BROADCAST_DEVICEINTERFACE_W* header) {
+void CoolerFeed::HandleDeviceChangeMessage(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W* header) {
   if ((event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE) && header &&
       header->dbcc_devicetype == DBT_DEVTYP_DEVICEINTERFACE)
     OnDeviceChange(header, event);
 }
 
-void CoolerFeed::OnDeviceChange(const platform::DEV_BROADCAST_DEVICEINTERFACE_W* header, UINT event) {
+void CoolerFeed::OnDeviceChange(const DEV_BROADCAST_DEVICEINTERFACE_W* header, UINT event) {
   if (!header) return;
   const CString received(header->dbcc_name);
   CString name = received;
@@ -309,7 +309,7 @@ bool IsDisplayCollection(const CString& path) {
   if (mark >= 0) node = node.Left(mark);
   if (node.IsEmpty()) return false;
   std::vector<platform::HidTopLevelUsage> usages;
-  if (!platform::ReadHidrawTopLevelUsages(ToUtf8(node.str()).c_str(), &usages)) return false;
+  if (!platform::ReadHidrawTopLevelUsages(platform::ToUtf8(node.str()).c_str(), &usages)) return false;
   // A hidraw node carries every top-level collection of its interface; the display collection
   // may be any of them.
   for (const platform::HidTopLevelUsage& usage : usages)

@@ -72,10 +72,10 @@ class CoolerFeed : public CThreadBasic {
 
   // The WM_DEVICECHANGE handling: arrival and removal of device interfaces go to OnDeviceChange,
   // everything else is dropped. Main thread.
-  void HandleDeviceChangeMessage(UINT event, const platform::DEV_BROADCAST_DEVICEINTERFACE_W* header);
+  void HandleDeviceChangeMessage(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W* header);
   // Queues refreshes for the cooler's interfaces (two for its display collection's arrival) and
   // clears devicePresent at once on their removal. Main thread.
-  void OnDeviceChange(const platform::DEV_BROADCAST_DEVICEINTERFACE_W* header, UINT event);
+  void OnDeviceChange(const DEV_BROADCAST_DEVICEINTERFACE_W* header, UINT event);
 
   // Opens the view of the hardware data map if there is none yet; true when one exists. A map
   // that is refused (another user's, too small, read-only) is reported once; every call tries

@@ -21,7 +21,7 @@ CurlLibrary* Open() {
   void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();
-    ReportSystemFailure(std::string("libcurl cannot be loaded for the update checks: ") + (why ? why : "unknown"));
+    platform::ReportSystemFailure(std::string("libcurl cannot be loaded for the update checks: ") + (why ? why : "unknown"));
     return nullptr;
   }
   auto* api = new CurlLibrary();  // kept for the life of the process, as the library is
@@ -33,7 +33,7 @@ CurlLibrary* Open() {
                    Resolve(library, "curl_slist_append", api->slist_append) &&
                    Resolve(library, "curl_slist_free_all", api->slist_free_all);
   if (!all) {
-    ReportSystemFailure("libcurl lacks a function the update checks use");
+    platform::ReportSystemFailure("libcurl lacks a function the update checks use");
     delete api;
     return nullptr;
   }

@@ -57,7 +57,7 @@ CRect MainWindowRect(const RECT& workArea) {
 class DeviceMainDlg::DeviceChangeToWindow : public platform::DeviceChangeRecipient {
  public:
   explicit DeviceChangeToWindow(DeviceMainDlg& window) : window_(window) {}
-  void OnDeviceChangeNotification(UINT event, const platform::DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
+  void OnDeviceChangeNotification(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
     if (HWND hwnd = window_.GetSafeHwnd())
       ::SendMessageW(hwnd, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&header));
   }
@@ -230,7 +230,7 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_DEVICECHANGE:
       HandleDeviceChangeMessage(static_cast<UINT>(wParam),
-                                reinterpret_cast<const platform::DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam));
+                                reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam));
       return 0;
     case kTrayCallbackMessage:
       OnTrayNotify(lParam);
@@ -329,14 +329,14 @@ void DeviceMainDlg::BringForward() {
 void DeviceMainDlg::RegisterDeviceNotifications() {
   if (deviceRecipient_) return;
   deviceRecipient_ = new DeviceChangeToWindow(*this);
-  const GUID classes[] = {platform::GUID_DEVINTERFACE_USB_DEVICE, platform::GUID_DEVINTERFACE_DISK,
-                          platform::GUID_DEVINTERFACE_HID, platform::GUID_DEVINTERFACE_NET};
+  const GUID classes[] = {GUID_DEVINTERFACE_USB_DEVICE, GUID_DEVINTERFACE_DISK,
+                          GUID_DEVINTERFACE_HID, GUID_DEVINTERFACE_NET};
   for (const GUID& guid : classes)
-    deviceRegistrations_.push_back(platform::RegisterDeviceNotification(deviceRecipient_, guid));
+    deviceRegistrations_.push_back(::RegisterDeviceNotification(deviceRecipient_, guid));
 }
 
 void DeviceMainDlg::UnregisterDeviceNotifications() {
-  for (HDEVNOTIFY registration : deviceRegistrations_) platform::UnregisterDeviceNotification(registration);
+  for (HDEVNOTIFY registration : deviceRegistrations_) ::UnregisterDeviceNotification(registration);
   deviceRegistrations_.clear();
   delete deviceRecipient_;
   deviceRecipient_ = nullptr;
@@ -361,7 +361,7 @@ void DeviceMainDlg::RunUpdateCode(int32_t code) {
     auto* copy = new CString(text);
     if (!::PostMessageW(hwnd, kInstallFailedMessage, 0, reinterpret_cast<LPARAM>(copy))) {
       delete copy;
-      ReportSystemFailure(ToUtf8(text.str()));
+      platform::ReportSystemFailure(platform::ToUtf8(text.str()));
     }
   };
   sinks.endProgram = [this] { EndProcessNow(); };

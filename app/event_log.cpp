@@ -35,7 +35,7 @@ size_t Utf8SequenceLength(std::string_view text, size_t at) {
 
 }  // namespace
 
-void LogEvent(std::string_view line) { ReportSystemFailure(line); }
+void LogEvent(std::string_view line) { platform::ReportSystemFailure(line); }
 
 std::string EscapeOutsideText(std::string_view text, size_t limit) {
   const bool cut = text.size() > limit;

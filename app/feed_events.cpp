@@ -31,7 +31,7 @@ std::string ChoicesText(const FeedSettings& settings) {
 }  // namespace
 
 std::string StartedLine(const std::vector<CoolerSeen>& coolers, const FeedSettings& settings) {
-  std::string line = "started: velmora-quillon " + ToUtf8(kProgramVersion) + "; ";
+  std::string line = "started: velmora-quillon " + platform::ToUtf8(kProgramVersion) + "; ";
   line += std::to_string(coolers.size()) + (coolers.size() == 1 ? " cooler" : " coolers");
   for (size_t i = 0; i < coolers.size(); ++i) line += (i == 0 ? ": " : ", ") + Describe(coolers[i]);
   return line + "; " + ChoicesText(settings);

@@ -114,13 +114,13 @@ bool ParseLong(const char* text, long& out) {
 }  // namespace
 
 std::string FetchHelperPath() {
-  const std::string path = ToUtf8(platform::GetModuleFolder().str()) + kFetchHelperName;
+  const std::string path = platform::ToUtf8(platform::GetModuleFolder().str()) + kFetchHelperName;
   return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
 int32_t FetchTextThroughHelper(HttpFetcher& fetcher, const CString& url, CString& out) {
   fetcher.keepGoing = true;
-  std::vector<std::string> args{"text", ToUtf8(url.str())};
+  std::vector<std::string> args{"text", platform::ToUtf8(url.str())};
   for (std::string& limit : LimitArgs(fetcher.limits)) args.push_back(std::move(limit));
   platform::ChildWithOutput child = platform::StartChildWithOutput(fetcher.helperProgram, args);
   if (child.pid < 0) return kFetchNoHandle;
@@ -128,7 +128,7 @@ int32_t FetchTextThroughHelper(HttpFetcher& fetcher, const CString& url, CString
   if (!ReadHelper(fetcher, child, answer, [](int) {})) return kFetchStopped;
   if (!answer.complete) return kFetchFailed;
   if (answer.result == kFetchDone || answer.result == kFetchStopped)
-    out = CString(FromUtf8(answer.text));
+    out = CString(platform::FromUtf8(answer.text));
   return answer.result;
 }
 
@@ -136,8 +136,8 @@ int32_t DownloadFileThroughHelper(HttpFetcher& fetcher, const CString& url, cons
                                   const ProgressSink& progress) {
   fetcher.keepGoing = true;
   fetcher.Report(progress, 0);
-  const std::string file = ToUtf8(path.str());
-  std::vector<std::string> args{"file", ToUtf8(url.str()), file};
+  const std::string file = platform::ToUtf8(path.str());
+  std::vector<std::string> args{"file", platform::ToUtf8(url.str()), file};
   for (std::string& limit : LimitArgs(fetcher.limits)) args.push_back(std::move(limit));
   platform::ChildWithOutput child = platform::StartChildWithOutput(fetcher.helperProgram, args);
   if (child.pid < 0) return kFetchNoHandle;
@@ -170,15 +170,15 @@ int RunFetchHelper(int argc, char** argv) {
                  argv[0], argv[0]);
     return 2;
   }
-  const CString url(FromUtf8(argv[2]));
+  const CString url(platform::FromUtf8(argv[2]));
   if (text) {
     CString body;
     const int32_t result = fetcher.FetchText(url, body);
-    const std::string utf8 = ToUtf8(body.str());
+    const std::string utf8 = platform::ToUtf8(body.str());
     return WriteAll("D " + std::to_string(result) + " " + std::to_string(utf8.size()) + "\n" + utf8) ? 0 : 1;
   }
   bool written = true;
-  const int32_t result = fetcher.DownloadFile(url, CString(FromUtf8(argv[3])), [&](int32_t value) {
+  const int32_t result = fetcher.DownloadFile(url, CString(platform::FromUtf8(argv[3])), [&](int32_t value) {
     written = written && WriteAll("P " + std::to_string(value) + "\n");
   });
   return WriteAll("D " + std::to_string(result) + " 0\n") && written ? 0 : 1;

@@ -33,7 +33,7 @@ namespace {
 class DeviceChangeForwarder : public platform::DeviceChangeRecipient {
  public:
   explicit DeviceChangeForwarder(CoolerFeed& feed) : feed_(feed) {}
-  void OnDeviceChangeNotification(UINT event, const platform::DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
+  void OnDeviceChangeNotification(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
     feed_.HandleDeviceChangeMessage(event, &header);
   }
 
@@ -54,7 +54,7 @@ int RunHeadless() {
       return 0;
     case platform::InstanceLock::Outcome::kUnavailable:
       // Running without it could mean two instances feeding the same coolers.
-      ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+      platform::ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
       return 1;
     case platform::InstanceLock::Outcome::kAcquired:
       break;
@@ -70,7 +70,7 @@ int RunHeadless() {
 
   bool keepGoing = true;
   platform::ControlChannel control;
-  if (!control.Listen(ControlSocketPath(runtime))) ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
+  if (!control.Listen(ControlSocketPath(runtime))) platform::ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
 
   // Left alive on purpose if the worker does not end in time: its thread may still use it.
   CoolerFeed* feedObject = new CoolerFeed;
@@ -79,10 +79,10 @@ int RunHeadless() {
   LaunchMonitorServer(0);
 
   DeviceChangeForwarder forwarder(feed);
-  const GUID classes[] = {platform::GUID_DEVINTERFACE_USB_DEVICE, platform::GUID_DEVINTERFACE_DISK,
-                          platform::GUID_DEVINTERFACE_HID, platform::GUID_DEVINTERFACE_NET};
+  const GUID classes[] = {GUID_DEVINTERFACE_USB_DEVICE, GUID_DEVINTERFACE_DISK,
+                          GUID_DEVINTERFACE_HID, GUID_DEVINTERFACE_NET};
   std::vector<HDEVNOTIFY> registrations;
-  for (const GUID& guid : classes) registrations.push_back(platform::RegisterDeviceNotification(&forwarder, guid));
+  for (const GUID& guid : classes) registrations.push_back(::RegisterDeviceNotification(&forwarder, guid));
   platform::UdevHotplugSource hotplug;
   hotplug.Start();  // without udev there is no hot-plug; the start's refresh still finds coolers
   // After a suspend the coolers may have been reset: logind's signal, on this loop.
@@ -148,7 +148,7 @@ int RunHeadless() {
     std::lock_guard<std::mutex> hold(workerEvent->lock);
     workerEnded = workerEvent->done;
   }
-  for (HDEVNOTIFY registration : registrations) platform::UnregisterDeviceNotification(registration);
+  for (HDEVNOTIFY registration : registrations) ::UnregisterDeviceNotification(registration);
   sleepWatch.Stop();
   hotplug.Stop();
   control.Close();
@@ -166,8 +166,8 @@ int StoreSettingFromCommandLine(const std::string& name, const std::string& valu
   }
   platform::SettingsKey key;
   const LONG created = key.Create(kAppTitle);
-  const LONG stored = created == platform::ERROR_SUCCESS ? key.SetValue(FromUtf8(name), FromUtf8(value)) : created;
-  if (stored != platform::ERROR_SUCCESS) {
+  const LONG stored = created == ERROR_SUCCESS ? key.SetValue(platform::FromUtf8(name), platform::FromUtf8(value)) : created;
+  if (stored != ERROR_SUCCESS) {
     std::fprintf(stderr, "velmora-quillon: the setting could not be stored in %s (error %ld)\n",
                  key.isOpen() ? key.filePath().c_str() : platform::UserConfigFolder().c_str(), static_cast<long>(stored));
     return 1;

@@ -119,7 +119,7 @@ bool DeliverFile(Transfer& t, const char* data, size_t size) {
 CURL* OpenRequest(const CString& url, const FetchLimits& limits, curl_slist* headers, Transfer* transfer) {
   CURL* curl = Curl().easy_init();
   if (!curl) return nullptr;
-  Curl().easy_setopt(curl, CURLOPT_URL, ToUtf8(url.str()).c_str());
+  Curl().easy_setopt(curl, CURLOPT_URL, platform::ToUtf8(url.str()).c_str());
   Curl().easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
   Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   Curl().easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
@@ -189,7 +189,7 @@ int32_t HttpFetcher::FetchTextInProcess(const CString& url, CString& out) {
   if (t.failed || (rc != CURLE_OK && !t.stopped)) return kFetchFailed;
   // The text ends at its first zero byte.
   const size_t end = t.text.find('\0');
-  out = CString(FromUtf8(std::string_view(t.text).substr(0, end)));
+  out = CString(platform::FromUtf8(std::string_view(t.text).substr(0, end)));
   return t.stopped || !keepGoing ? kFetchStopped : kFetchDone;
 }
 
@@ -205,7 +205,7 @@ int32_t HttpFetcher::DownloadFileInProcess(const CString& url, const CString& pa
   Transfer t;
   t.fetcher = this;
   t.deliver = DeliverFile;
-  t.path = ToUtf8(path.str());
+  t.path = platform::ToUtf8(path.str());
   t.progress = &progress;
   t.report = [](Transfer& transfer, int32_t value) { transfer.fetcher->Report(*transfer.progress, value); };
   curl_slist* headers = RequestHeaders();

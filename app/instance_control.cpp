@@ -24,7 +24,7 @@ namespace app {
 
 namespace {
 
-std::string TitleUtf8() { return ToUtf8(kAppTitle); }
+std::string TitleUtf8() { return platform::ToUtf8(kAppTitle); }
 
 constexpr int kStatusWaitMs = 2000;
 
@@ -69,7 +69,7 @@ int TakeStopSignals() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
   const int signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signalFd < 0) ReportSystemFailure("signalfd failed: ", static_cast<unsigned long>(errno));
+  if (signalFd < 0) platform::ReportSystemFailure("signalfd failed: ", static_cast<unsigned long>(errno));
   return signalFd;
 }
 
@@ -95,7 +95,7 @@ std::string StatusText(const CoolerFeed& feed) {
 
 RefusedCommandReport::~RefusedCommandReport() {
   if (unsaid_ > 0)
-    ReportSystemFailure(std::to_string(unsaid_) + " more control datagram" + (unsaid_ == 1 ? "" : "s") +
+    platform::ReportSystemFailure(std::to_string(unsaid_) + " more control datagram" + (unsaid_ == 1 ? "" : "s") +
                         " refused since the last line about them");
 }
 
@@ -106,9 +106,9 @@ void RefusedCommandReport::Refused(const std::string& line) {
     return;
   }
   if (unsaid_ > 0)
-    ReportSystemFailure(line + " (and " + std::to_string(unsaid_) + " more refused since the last line about them)");
+    platform::ReportSystemFailure(line + " (and " + std::to_string(unsaid_) + " more refused since the last line about them)");
   else
-    ReportSystemFailure(line);
+    platform::ReportSystemFailure(line);
   saidAny_ = true;
   unsaid_ = 0;
   nextLineAt_ = now + kRefusedCommandReportInterval;
@@ -151,8 +151,8 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
       (interfaceClass == "hid" || interfaceClass == "usb")) {
     const UINT event = kind == "arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
     const GUID& guid =
-        interfaceClass == "hid" ? platform::GUID_DEVINTERFACE_HID : platform::GUID_DEVINTERFACE_USB_DEVICE;
-    platform::ReportDeviceChange(event, platform::MakeDeviceInterfaceRecord(guid, FromUtf8(name).c_str()));
+        interfaceClass == "hid" ? GUID_DEVINTERFACE_HID : GUID_DEVINTERFACE_USB_DEVICE;
+    platform::ReportDeviceChange(event, platform::MakeDeviceInterfaceRecord(guid, platform::FromUtf8(name).c_str()));
     return;
   }
   refusals.Refused("unknown control command ignored: " + EscapeOutsideText(command, 80));
@@ -164,7 +164,7 @@ int QueryStatus() {
   const std::string replyPath = runtime + "/status-" + std::to_string(getpid()) + ".socket";
   platform::ControlChannel reply;
   if (!reply.Listen(replyPath)) {
-    ReportSystemFailure("status reply socket unavailable: " + replyPath);
+    platform::ReportSystemFailure("status reply socket unavailable: " + replyPath);
     return 1;
   }
   int result = 1;

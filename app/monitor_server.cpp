@@ -42,7 +42,7 @@ void EndStartedServer(MonitorServerState& state) {
 bool IsWindows10OrLater() {
   int major = 0;
   if (!platform::GetKernelVersion(&major, nullptr, nullptr)) {
-    ReportSystemFailure("kernel version unavailable: using the fallback monitor server");
+    platform::ReportSystemFailure("kernel version unavailable: using the fallback monitor server");
     return false;
   }
   return true;
@@ -59,7 +59,7 @@ CString MonitorServerPath(int32_t attempt, bool currentSystem, const CString& pr
 
 bool LaunchMonitorServer(int32_t attempt) {
   return LaunchMonitorServerAt(
-      ToUtf8(MonitorServerPath(attempt, IsWindows10OrLater(), platform::GetModuleFolder()).str()));
+      platform::ToUtf8(MonitorServerPath(attempt, IsWindows10OrLater(), platform::GetModuleFolder()).str()));
 }
 
 bool LaunchMonitorServerAt(const std::string& path) {

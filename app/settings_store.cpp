@@ -41,27 +41,27 @@ int32_t ParseSettingInteger(const CString& text) {
 int32_t StoredSettings::Integer(const CString& name) const { return ParseSettingInteger(Text(name).Left(kReadableCharacters)); }
 
 CString StoredSettings::Text(const CString& name) const {
-  const auto found = values.find(ToUtf8(name.str()));
-  return found == values.end() ? CString() : CString(FromUtf8(found->second));
+  const auto found = values.find(platform::ToUtf8(name.str()));
+  return found == values.end() ? CString() : CString(platform::FromUtf8(found->second));
 }
 
 StoredSettings ReadStoredSettings() {
   StoredSettings stored;
   platform::SettingsKey key;
   LONG opened = key.Open(kAppTitle);
-  if (opened == platform::ERROR_FILE_NOT_FOUND) {
+  if (opened == ERROR_FILE_NOT_FOUND) {
     // The first start: an empty key, no values (and nothing to refuse if it cannot be made).
     key.Create(kAppTitle);
     stored.file = key.filePath();
     return stored;
   }
-  if (opened == platform::ERROR_SUCCESS) {
+  if (opened == ERROR_SUCCESS) {
     stored.file = key.filePath();
-    if (key.ReadValues(&stored.values, &stored.refusal) == platform::ERROR_SUCCESS) return stored;
-  } else if (opened == platform::ERROR_INVALID_PARAMETER) {
+    if (key.ReadValues(&stored.values, &stored.refusal) == ERROR_SUCCESS) return stored;
+  } else if (opened == ERROR_INVALID_PARAMETER) {
     stored.refusal = "no config folder: neither XDG_CONFIG_HOME nor HOME is an absolute path";
   } else {
-    stored.file = platform::UserConfigFolder() + "/" + ToUtf8(kAppTitle);
+    stored.file = platform::UserConfigFolder() + "/" + platform::ToUtf8(kAppTitle);
     stored.refusal = "its folder cannot be reached or is not a folder";
   }
   stored.readable = false;
@@ -74,13 +74,13 @@ int32_t ReadSetting(const CString& name) { return ReadStoredSettings().Integer(n
 CString ReadSettingText(const CString& name) {
   platform::SettingsKey key;
   CString text;
-  if (key.Open(kAppTitle) == platform::ERROR_SUCCESS) key.QueryValue(name, &text);
+  if (key.Open(kAppTitle) == ERROR_SUCCESS) key.QueryValue(name, &text);
   return text;
 }
 
 void WriteSetting(const CString& name, const CString& text) {
   platform::SettingsKey key;
-  if (key.Open(kAppTitle) != platform::ERROR_SUCCESS) return;
+  if (key.Open(kAppTitle) != ERROR_SUCCESS) return;
   key.SetValue(name, text);
 }
 

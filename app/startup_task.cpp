@@ -92,14 +92,14 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 int Fail(const char* message) {
-  ReportSystemFailure(message, static_cast<unsigned long>(errno));
+  platform::ReportSystemFailure(message, static_cast<unsigned long>(errno));
   return 1;
 }
 
 }  // namespace
 
 std::string StartupProgramPath() {
-  return ::ToUtf8(std::wstring(platform::GetModuleFolder().GetString())) + kProgramFileName;
+  return platform::ToUtf8(std::wstring(platform::GetModuleFolder().GetString())) + kProgramFileName;
 }
 
 std::string AutostartEntryText(const std::string& programPath) {
@@ -110,7 +110,7 @@ std::string AutostartEntryText(const std::string& programPath) {
   std::string text;
   text += "[Desktop Entry]\n";
   text += "Type=Application\n";
-  text += "Name=" + ::ToUtf8(kAppTitle) + "\n";
+  text += "Name=" + platform::ToUtf8(kAppTitle) + "\n";
   text += "Comment=Shows the CPU or GPU temperature on the cooler's display\n";
   text += "Exec=" + StringValue(exec) + "\n";
   text += "Icon=" + StringValue(FolderOf(programPath) + "skins/theme1/Frostel.ico") + "\n";
@@ -152,7 +152,7 @@ int WriteAutostartEntry(const std::string& autostartFolder, const std::string& p
 int RegisterStartupTask() {
   const std::string config = platform::UserConfigFolder();
   if (config.empty()) {
-    ReportSystemFailure("Failed to find the configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
+    platform::ReportSystemFailure("Failed to find the configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
     return 1;
   }
   return WriteAutostartEntry(config + "/autostart", StartupProgramPath());

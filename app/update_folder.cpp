@@ -37,7 +37,7 @@ bool IsDirectory(const std::string& path) {
 CString GetUpdateFolder() {
   const std::string data = DataHome();
   if (data.empty()) return CString();
-  CString folder(FromUtf8(data));
+  CString folder(platform::FromUtf8(data));
   folder.AppendFormat(L"/%s Files/", kAppTitle);
   return folder;
 }
@@ -48,7 +48,7 @@ CString GetWorkFolder() {
 }
 
 bool EnsureDirectoryTree(const CString& path) {
-  const std::string target = ToUtf8(path.str());
+  const std::string target = platform::ToUtf8(path.str());
   if (target.empty()) return false;
   if (IsDirectory(target)) return true;
   for (size_t slash = target.find('/', 1); slash != std::string::npos; slash = target.find('/', slash + 1)) {

@@ -51,7 +51,7 @@ pid_t StartDetached(const std::string& program, const std::string& folder) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    ReportSystemFailure("velmora-quillon: the update installer could not be started, error ",
+    platform::ReportSystemFailure("velmora-quillon: the update installer could not be started, error ",
                         static_cast<unsigned long>(rc));
     return -1;
   }
@@ -89,16 +89,16 @@ InstallResult InstallUpdate(const UpdateState& state, int32_t taskCode, HttpFetc
   CString folder = workFolder;
   if (folder.str().back() != L'/') folder += L'/';
   EnsureDirectoryTree(folder);
-  const std::string archivePath = ToUtf8((folder + archiveName).str());
-  const std::string installerPath = ToUtf8((folder + InstallerName(taskCode, version)).str());
+  const std::string archivePath = platform::ToUtf8((folder + archiveName).str());
+  const std::string installerPath = platform::ToUtf8((folder + InstallerName(taskCode, version)).str());
   unlink(archivePath.c_str());
-  if (fetcher.DownloadFile(url, CString(FromUtf8(archivePath)), progress) != kFetchDone ||
+  if (fetcher.DownloadFile(url, CString(platform::FromUtf8(archivePath)), progress) != kFetchDone ||
       !IsRegularFile(archivePath)) {
     result.outcome = InstallOutcome::kDownloadFailed;
     return result;
   }
   unlink(installerPath.c_str());
-  if (!ExtractArchive(CString(FromUtf8(archivePath)), folder)) {
+  if (!ExtractArchive(CString(platform::FromUtf8(archivePath)), folder)) {
     result.outcome = InstallOutcome::kArchiveCorrupt;
     return result;
   }
@@ -110,7 +110,7 @@ InstallResult InstallUpdate(const UpdateState& state, int32_t taskCode, HttpFetc
   }
   // An archive made on Windows carries no execute permission.
   if ((st.st_mode & S_IXUSR) == 0) chmod(installerPath.c_str(), (st.st_mode & 0777) | S_IXUSR);
-  result.installer = StartDetached(installerPath, ToUtf8(folder.str()));
+  result.installer = StartDetached(installerPath, platform::ToUtf8(folder.str()));
   result.outcome = result.installer > 0 ? InstallOutcome::kLaunched : InstallOutcome::kLaunchFailed;
   return result;
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kMaxDocumentUnits = 10;
 
 bool Accepted(const CString& text) {
-  const size_t units = Utf16Length(text.str());
+  const size_t units = platform::Utf16Length(text.str());
   return units >= 1 && units <= kMaxDocumentUnits;
 }
 
@@ -46,8 +46,8 @@ bool IsValidUpdateHost(const std::string& host) {
 
 CString UpdateHost() {
   const CString configured = ReadSettingText(kUpdateHostSetting);
-  if (!configured.IsEmpty() && IsValidUpdateHost(ToUtf8(configured.str()))) return configured;
-  return CString(FromUtf8(VQ_UPDATE_HOST));
+  if (!configured.IsEmpty() && IsValidUpdateHost(platform::ToUtf8(configured.str()))) return configured;
+  return CString(platform::FromUtf8(VQ_UPDATE_HOST));
 }
 
 bool SilentChecksEnabled() {

@@ -37,7 +37,7 @@ int RunWindowMode(bool hide) {
       return 0;
     case platform::InstanceLock::Outcome::kUnavailable:
       // Running without it could mean two instances feeding the same coolers.
-      ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+      platform::ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
       return 1;
     case platform::InstanceLock::Outcome::kAcquired:
       break;
@@ -53,12 +53,12 @@ int RunWindowMode(bool hide) {
 
   platform::ControlChannel control;
   if (!control.Listen(ControlSocketPath(runtime)))
-    ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
+    platform::ReportSystemFailure("control socket unavailable: " + ControlSocketPath(runtime));
 
   // Left alive on purpose if the worker does not end in time: its thread may still use it.
   DeviceMainDlg* window = new DeviceMainDlg;
   if (!window->CreateMain()) {
-    ReportSystemFailure("the main window could not be created");
+    platform::ReportSystemFailure("the main window could not be created");
     // A worker still inside a task keeps using the window object: left alive, as at the end.
     if (window->StopWorker()) delete window;
     Zelvo::Manager::UnInitGdiplus();

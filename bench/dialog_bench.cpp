@@ -64,7 +64,7 @@ void WritePng(const std::filesystem::path &file, int width, int height,
 struct Skins {
   Skins()
       : prefix("bench-" + std::to_string(getpid()) + "/"),
-        folder(std::filesystem::path(ToUtf8(Zelvo::GetSkinFolder().str())) / prefix) {
+        folder(std::filesystem::path(platform::ToUtf8(Zelvo::GetSkinFolder().str())) / prefix) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     WritePng(folder / "img_back.png", 500, 350, BackColour);
@@ -81,7 +81,7 @@ struct Skins {
   }
   Skins(const Skins &) = delete;
   Skins &operator=(const Skins &) = delete;
-  std::wstring Name(const std::string &file) const { return FromUtf8(prefix + file); }
+  std::wstring Name(const std::string &file) const { return platform::FromUtf8(prefix + file); }
 
   std::string prefix;
   std::filesystem::path folder;

@@ -18,18 +18,18 @@ constexpr int kHeight = 350;
 // A memory DC holding a translucent 500 × 350 look, as a control's cache does.
 struct CachedLook {
   CachedLook() {
-    dc = platform::CreateCompatibleDC(nullptr);
-    bitmap = platform::CreateCompatibleBitmap(dc, kWidth, kHeight);
-    previous = platform::SelectObject(dc, bitmap);
+    dc = ::CreateCompatibleDC(nullptr);
+    bitmap = ::CreateCompatibleBitmap(dc, kWidth, kHeight);
+    previous = ::SelectObject(dc, bitmap);
     platform::Bitmap* pixels = platform::GetBitmapPixels(bitmap);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) pixels->row(y)[x] = ((x + y) % 3 == 0) ? 0x80402010u : 0xFF336699u;
     pixels->MarkDirty();
   }
   ~CachedLook() {
-    platform::SelectObject(dc, previous);
-    platform::DeleteObject(bitmap);
-    platform::DeleteDC(dc);
+    ::SelectObject(dc, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
   }
   HDC dc;
   HBITMAP bitmap;
@@ -41,7 +41,7 @@ void BM_BitBltCachedLook500x350(benchmark::State& state) {
   platform::Bitmap window(kWidth, kHeight, platform::Bitmap::RowOrder::BottomUp);
   HDC dc = platform::CreateSurfaceDC(&window);
   for (auto _ : state) {
-    platform::BitBlt(dc, 0, 0, kWidth, kHeight, look.dc, 0, 0, SRCCOPY);
+    ::BitBlt(dc, 0, 0, kWidth, kHeight, look.dc, 0, 0, SRCCOPY);
     benchmark::DoNotOptimize(window.row(175)[250]);
   }
   platform::DeleteSurfaceDC(dc);
@@ -56,7 +56,7 @@ void BM_AlphaBlendCachedLook500x350(benchmark::State& state) {
   HDC dc = platform::CreateSurfaceDC(&window);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   for (auto _ : state) {
-    platform::AlphaBlend(dc, 0, 0, kWidth, kHeight, look.dc, 0, 0, kWidth, kHeight, blend);
+    ::AlphaBlend(dc, 0, 0, kWidth, kHeight, look.dc, 0, 0, kWidth, kHeight, blend);
     benchmark::DoNotOptimize(window.row(175)[250]);
   }
   platform::DeleteSurfaceDC(dc);
@@ -90,17 +90,17 @@ void BM_DrawTextLine(benchmark::State& state) {
   lf.lfHeight = -14;
   lf.lfWeight = FW_NORMAL;
   std::wcscpy(lf.lfFaceName, L"Arial");
-  HFONT font = platform::CreateFontIndirectW(&lf);
-  platform::SelectObject(dc, font);
-  platform::SetBkMode(dc, TRANSPARENT);
+  HFONT font = ::CreateFontIndirectW(&lf);
+  ::SelectObject(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
   for (auto _ : state) {
     RECT r{0, 0, 300, 30};
-    platform::DrawTextW(dc, L"Device:1  CPU 42\u00B0C  Version 1.0.0.21", -1, &r,
+    ::DrawTextW(dc, L"Device:1  CPU 42\u00B0C  Version 1.0.0.21", -1, &r,
                         DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS);
     benchmark::DoNotOptimize(target.row(15)[150]);
   }
   platform::DeleteSurfaceDC(dc);
-  platform::DeleteObject(font);
+  ::DeleteObject(font);
 }
 BENCHMARK(BM_DrawTextLine)->Unit(benchmark::kMicrosecond);
 

@@ -98,7 +98,7 @@ int RunThermwatch(SensorScan scan) {
         if (!block.TryLockExclusive()) return kAlreadyServed;
         writer.emplace(block.address());
       } else if (!openFailureReported) {
-        ReportSystemFailure(
+        platform::ReportSystemFailure(
             "Thermwatch: cannot open the shared memory block \"" + blockName +
             "\" for writing: " + platform::SharedMemoryFailureText(block.failure()));
         openFailureReported = true;

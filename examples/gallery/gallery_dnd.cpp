@@ -34,12 +34,12 @@ class DropZone : public Zelvo::MControl {
  public:
   DropZone(Zelvo::MObject* owner, CRect rect) : MControl(owner, kDropZoneId, rect, TRUE, TRUE, FALSE) {}
   ~DropZone() override {
-    if (image_ != nullptr) platform::DeleteObject(image_);
+    if (image_ != nullptr) ::DeleteObject(image_);
   }
 
   LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == kSetImage && wParam == IMAGE_BITMAP && lParam != 0) {
-      if (image_ != nullptr) platform::DeleteObject(image_);
+      if (image_ != nullptr) ::DeleteObject(image_);
       image_ = reinterpret_cast<HBITMAP>(lParam);  // ours now
       InvalidateRect(nullptr, FALSE);
       return 1;
@@ -63,27 +63,27 @@ class DropZone : public Zelvo::MControl {
 
   void DrawControl(HDC& dc, CRect) override {
     const CRect r = GetRect();
-    HBRUSH frame = platform::CreateSolidBrush(0x00805C3A);
+    HBRUSH frame = ::CreateSolidBrush(0x00805C3A);
     RECT box{r.left, r.top, r.left + r.Height(), r.bottom};
-    platform::FillRect(dc, &box, frame);
-    platform::DeleteObject(frame);
+    ::FillRect(dc, &box, frame);
+    ::DeleteObject(frame);
     if (platform::Bitmap* pixels = platform::GetBitmapPixels(image_)) {
       // The picture fitted into the square, keeping its proportions.
       const int side = r.Height() - 4;
       const int w = pixels->width() >= pixels->height() ? side : side * pixels->width() / pixels->height();
       const int h = pixels->width() >= pixels->height() ? side * pixels->height() / pixels->width() : side;
-      HDC memory = platform::CreateCompatibleDC(dc);
-      HGDIOBJ old = platform::SelectObject(memory, image_);
-      platform::StretchBlt(dc, r.left + 2 + (side - w) / 2, r.top + 2 + (side - h) / 2, w > 0 ? w : 1, h > 0 ? h : 1,
+      HDC memory = ::CreateCompatibleDC(dc);
+      HGDIOBJ old = ::SelectObject(memory, image_);
+      ::StretchBlt(dc, r.left + 2 + (side - w) / 2, r.top + 2 + (side - h) / 2, w > 0 ? w : 1, h > 0 ? h : 1,
                            memory, 0, 0, pixels->width(), pixels->height(), SRCCOPY);
-      platform::SelectObject(memory, old);
-      platform::DeleteDC(memory);
+      ::SelectObject(memory, old);
+      ::DeleteDC(memory);
     }
     RECT words{r.left + r.Height() + 6, r.top, r.right, r.bottom};
-    platform::SetBkMode(dc, TRANSPARENT);
-    platform::SetTextColor(dc, 0x00F5EEE8);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, 0x00F5EEE8);
     const std::wstring& shown = text_.empty() ? kHint : text_;
-    platform::DrawTextW(dc, shown.c_str(), -1, &words, DT_LEFT | DT_NOPREFIX);
+    ::DrawTextW(dc, shown.c_str(), -1, &words, DT_LEFT | DT_NOPREFIX);
   }
 
  private:

@@ -147,6 +147,8 @@ int CString::CompareNoCase(const wchar_t* other) const {
   return wcscasecmp(text_.c_str(), other ? other : L"");
 }
 
+namespace platform {
+
 std::string ToUtf8(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
@@ -225,3 +227,5 @@ std::size_t Utf16Length(std::wstring_view text) {
   for (wchar_t wc : text) units += static_cast<char32_t>(wc) > 0xFFFF ? 2 : 1;
   return units;
 }
+
+}  // namespace platform

@@ -72,8 +72,13 @@ class CString {
   std::wstring text_;
 };
 
+namespace platform {
+
 // UTF-8 <-> wide conversions for the system boundary (paths, X11, pango, D-Bus, HTTP).
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
-// Length in UTF-16 code units, for the places that count as Windows does.
+// Length in UTF-16 code units (two for every code point above U+FFFF), for the places that
+// count as Windows does.
 std::size_t Utf16Length(std::wstring_view text);
+
+}  // namespace platform

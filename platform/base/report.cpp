@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+namespace platform {
+
 void ReportSystemFailure(std::string_view text) {
   std::string line(text);
   line += '\n';
@@ -16,3 +18,5 @@ void ReportSystemFailure(std::string_view text, unsigned long code) {
   std::snprintf(hex, sizeof hex, "%lx", code);
   ReportSystemFailure(std::string(text) + hex);
 }
+
+}  // namespace platform

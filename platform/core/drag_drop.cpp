@@ -69,7 +69,7 @@ HRESULT RevokeDragDrop(HWND hwnd) {
   return S_OK;
 }
 
-IDropTarget* GetRegisteredDropTarget(HWND hwnd) {
+IDropTarget* platform::GetRegisteredDropTarget(HWND hwnd) {
   if (hwnd == nullptr || !IsWindow(hwnd)) return nullptr;
   HWND root = TopLevel(hwnd);
   std::lock_guard<std::mutex> guard(DndState().lock);
@@ -79,7 +79,7 @@ IDropTarget* GetRegisteredDropTarget(HWND hwnd) {
   return it->second;
 }
 
-void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey) {
+void platform::SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey) {
   HBITMAP copy = image != nullptr ? static_cast<HBITMAP>(OleDuplicateData(image, CF_BITMAP, 0)) : nullptr;
   if (platform::Bitmap* pixels = platform::GetBitmapPixels(copy)) {
     // The key colour is left out: those pixels become transparent.
@@ -101,7 +101,7 @@ void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey) {
     DndState().dragImage = copy;
     DndState().dragImageHotSpot = hotSpot;
   }
-  if (previous != nullptr) platform::DeleteObject(previous);
+  if (previous != nullptr) ::DeleteObject(previous);
 }
 
 namespace platform {
@@ -140,7 +140,7 @@ class DragLoop {
   // effect kept.
   void Track(POINT point, DWORD keys) {
     HWND under = WindowFromPoint(point);
-    IDropTarget* target = under != nullptr ? GetRegisteredDropTarget(under) : nullptr;
+    IDropTarget* target = under != nullptr ? platform::GetRegisteredDropTarget(under) : nullptr;
     HWND root = under != nullptr ? TopLevel(under) : nullptr;
     if (target == nullptr || root != window_) {
       LeaveCurrent();
@@ -302,7 +302,7 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD*
     if (msg.message == WM_MOUSEMOVE) loop.Track(point, keys);
   }
   if (BackendCall backend; backend) backend->DragEnded();
-  if (image.bitmap != nullptr) platform::DeleteObject(image.bitmap);
+  if (image.bitmap != nullptr) ::DeleteObject(image.bitmap);
   if (owner != nullptr && GetCapture() == owner) ReleaseCapture();
   return result;
 }

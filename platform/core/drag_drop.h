@@ -1,8 +1,8 @@
 // Drag and drop in the shape of OLE's: data objects holding one medium per
 // format, drop targets registered per top-level window, and a modal drag run by
 // DoDragDrop. Global memory blocks (HGLOBAL) carry packed bitmaps and file
-// lists. In the global namespace, as the windowing functions of
-// platform/core/window_api.h.
+// lists. Windows' names are global, as the windowing functions of
+// platform/core/window_api.h; what is our own is in platform::.
 //
 // Inside the process every backend works the same way: DoDragDrop follows the
 // pointer through the core's mouse messages and calls the drop target
@@ -156,14 +156,6 @@ struct IDropSource : IUnknown {
 // dead or child window, DRAGDROP_E_ALREADYREGISTERED for a second registration.
 HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND hwnd);
-// The drop target registered for `hwnd`'s top-level window, with a reference
-// for the caller; null when there is none.
-IDropTarget* GetRegisteredDropTarget(HWND hwnd);
-
-// The drag image: a copy of `image` shown under the pointer with `hotSpot` (in
-// the image) at the pointer, for the next DoDragDrop of this thread. Pixels of
-// `colourKey` (COLORREF) are left out.
-void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey);
 
 // Runs the drag until the source answers drop or cancel: follows the pointer
 // (the calling thread's mouse messages, with the mouse captured by the window
@@ -190,19 +182,29 @@ struct DROPFILES {
   BOOL fWide;  // names are wchar_t (always on this platform)
 };
 using HDROP = HGLOBAL;
-// A CF_HDROP block for `files` dropped at `point`; null when it cannot be made.
-HDROP CreateDropFiles(const std::vector<std::wstring>& files, POINT point);
 // Index 0xFFFFFFFF: the number of files. Otherwise copies name `index` into
 // `buffer` (at most `size` characters with the 0) and returns its length; with
 // a null buffer only the length.
 UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size);
 BOOL DragQueryPoint(HDROP drop, POINT* point);
 
+namespace platform {
+
+// The drop target registered for `hwnd`'s top-level window, with a reference
+// for the caller; null when there is none.
+IDropTarget* GetRegisteredDropTarget(HWND hwnd);
+
+// The drag image: a copy of `image` shown under the pointer with `hotSpot` (in
+// the image) at the pointer, for the next DoDragDrop of this thread. Pixels of
+// `colourKey` (COLORREF) are left out.
+void SetDragImage(HBITMAP image, POINT hotSpot, COLORREF colourKey);
+
+// A CF_HDROP block for `files` dropped at `point`; null when it cannot be made.
+HDROP CreateDropFiles(const std::vector<std::wstring>& files, POINT point);
+
 // Posted to a window by a backend that has work of another program's drag for it; the default
 // window procedure runs that work on the window's thread, outside every platform lock.
 constexpr UINT WM_PLATFORM_DRAGDROP = 0x03F0;
-
-namespace platform {
 
 // What a backend adds for drags that leave the process and drops from other
 // programs.
@@ -254,8 +256,6 @@ class Bitmap;
 // A CF_DIB block of `pixels` (as CreatePackedDib); null when it cannot be made.
 HGLOBAL CreatePackedDibFromPixels(const Bitmap& pixels);
 
-}  // namespace platform
-
 // ---- packed device-independent bitmaps (CF_DIB) ----
 // A 32-bit bitmap from a packed DIB (header, colour table, bits): core
 // (12-byte) and info headers, 1, 4, 8, 16, 24 and 32 bits per pixel, BI_RGB and
@@ -266,3 +266,5 @@ HBITMAP CreateBitmapFromPackedDib(const void* dib, std::size_t size);
 // A CF_DIB block of `bitmap`: 32 bits per pixel, bottom-up, BI_RGB, straight
 // (not premultiplied) alpha; null for a bad handle.
 HGLOBAL CreatePackedDib(HBITMAP bitmap);
+
+}  // namespace platform

@@ -54,6 +54,8 @@ constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
 // Notifications besides those in messages.h.
 constexpr UINT EN_MAXTEXT = 0x0501;
 
+namespace platform {
+
 // The colours the control draws with when its parent answers no brush, and its
 // selection.
 constexpr COLORREF kEditWindowColour = 0x00FFFFFF;
@@ -65,3 +67,5 @@ constexpr COLORREF kEditHighlightTextColour = 0x00FFFFFF;
 // The timer the control blinks its caret with (its own window's timer
 // identifier).
 constexpr UINT_PTR kEditCaretTimer = 0xEDC0;
+
+}  // namespace platform

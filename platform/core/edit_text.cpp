@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cwctype>
 
+#include "platform/base/cstring.h"
+
 namespace platform {
 
 namespace {
@@ -21,14 +23,6 @@ int ClassOf(wchar_t c) {
 }
 
 }  // namespace
-
-std::size_t Utf16Length(std::wstring_view text) {
-  std::size_t n = text.size();
-  for (wchar_t c : text) {
-    if (static_cast<std::uint32_t>(c) > 0xFFFF) ++n;
-  }
-  return n;
-}
 
 std::size_t EditText::Clamp(std::size_t pos) const {
   pos = std::min(pos, text_.size());

@@ -14,9 +14,6 @@
 
 namespace platform {
 
-// UTF-16 units of `text` (two for every code point above U+FFFF).
-std::size_t Utf16Length(std::wstring_view text);
-
 class EditText {
  public:
   // What the text accepts.

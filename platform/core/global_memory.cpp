@@ -84,7 +84,7 @@ HBITMAP CopyBitmap(HBITMAP source) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP copy = platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP copy = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   platform::Bitmap* target = platform::GetBitmapPixels(copy);
   if (target == nullptr) return nullptr;
   pixels->Flush();
@@ -126,7 +126,7 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
         GlobalFree(medium->hGlobal);
         break;
       case TYMED_GDI:
-        platform::DeleteObject(medium->hBitmap);
+        ::DeleteObject(medium->hBitmap);
         break;
       case TYMED_ISTREAM:
       case TYMED_ISTORAGE:
@@ -144,7 +144,7 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
   medium->pUnkForRelease = nullptr;
 }
 
-HDROP CreateDropFiles(const std::vector<std::wstring>& files, POINT point) {
+HDROP platform::CreateDropFiles(const std::vector<std::wstring>& files, POINT point) {
   std::size_t chars = 1;  // the list's final 0
   for (const std::wstring& file : files) chars += file.size() + 1;
   HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));

@@ -38,7 +38,7 @@ Channel MakeChannel(std::uint32_t mask) {
 
 }  // namespace
 
-HBITMAP CreateBitmapFromPackedDib(const void* dib, std::size_t size) {
+HBITMAP platform::CreateBitmapFromPackedDib(const void* dib, std::size_t size) {
   if (dib == nullptr || size < 12) return nullptr;
   const auto* bytes = static_cast<const unsigned char*>(dib);
   const std::uint32_t headerSize = ReadU32(bytes);
@@ -114,7 +114,7 @@ HBITMAP CreateBitmapFromPackedDib(const void* dib, std::size_t size) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* outBits = nullptr;
-  HBITMAP bitmap = platform::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &outBits, nullptr, 0);
+  HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &outBits, nullptr, 0);
   platform::Bitmap* out = platform::GetBitmapPixels(bitmap);
   if (out == nullptr) return nullptr;
 
@@ -172,7 +172,7 @@ HBITMAP CreateBitmapFromPackedDib(const void* dib, std::size_t size) {
   return bitmap;
 }
 
-HGLOBAL CreatePackedDib(HBITMAP bitmap) {
+HGLOBAL platform::CreatePackedDib(HBITMAP bitmap) {
   platform::Bitmap* pixels = platform::GetBitmapPixels(bitmap);
   if (pixels == nullptr) return nullptr;
   return platform::CreatePackedDibFromPixels(*pixels);

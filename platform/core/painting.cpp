@@ -460,7 +460,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
   return 1;
 }
 
-HRGN GetWindowRgnHandle(HWND hwnd) {
+HRGN platform::GetWindowRgnHandle(HWND hwnd) {
   std::lock_guard<std::mutex> guard(Core().lock);
   WindowRecord* w = FindWindowLocked(hwnd);
   return w ? w->region : nullptr;

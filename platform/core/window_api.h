@@ -103,8 +103,6 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* colorKey, BYTE* alpha, DWOR
 // The window takes ownership of `region` (a drawing-layer region; the one it replaces is
 // deleted); null removes the shape. Points outside the shape pass to the windows below.
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
-// The handle last given to SetWindowRgn, or null (the platform keeps owning it).
-HRGN GetWindowRgnHandle(HWND hwnd);
 
 // ---- Timers -------------------------------------------------------------------------------
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
@@ -182,3 +180,10 @@ BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL CopyRect(RECT* out, const RECT* in);
+
+namespace platform {
+
+// The handle last given to SetWindowRgn, or null (the platform keeps owning it).
+HRGN GetWindowRgnHandle(HWND hwnd);
+
+}  // namespace platform

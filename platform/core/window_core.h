@@ -25,6 +25,12 @@
 #include "platform/core/clock_state.h"
 #include "platform/gdi/bitmap.h"
 
+// Flags of WINDOWPOS that Windows adds internally: the client area did not move or change size,
+// the minimised or maximised state changed.
+constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
+constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
+constexpr UINT SWP_STATECHANGED = 0x8000;
+
 namespace platform {
 
 struct ClassRecord {
@@ -222,11 +228,6 @@ struct WindowCore {
   ClockState clock;
 };
 
-// Flags of WINDOWPOS that Windows adds internally: the client area did not move or change size,
-// the minimised or maximised state changed.
-constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
-constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
-constexpr UINT SWP_STATECHANGED = 0x8000;
 // The pseudo window standing for the whole screen (GetDesktopWindow).
 inline HWND const kDesktopWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010));
 inline HMONITOR const kPrimaryMonitor = reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x10020));

@@ -21,8 +21,6 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_types.h"
 
-namespace platform {
-
 // Device contexts.
 HDC CreateCompatibleDC(HDC reference);  // reference may be null; starts with a 1 x 1 bitmap
 BOOL DeleteDC(HDC dc);
@@ -130,6 +128,9 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info);  // fresh copies of the bitmaps; t
 // The first icon in an .ico file, or the picture of any other image file gdk-pixbuf reads; null
 // when the file cannot be read. `index` is reset to 0 when given.
 HICON ExtractAssociatedIconW(HINSTANCE instance, LPWSTR path, WORD* index);
+
+namespace platform {
+
 // An icon from encoded image bytes (ICO, PNG, ...); null when they do not decode.
 HICON CreateIconFromImageBytes(const void* data, std::size_t size);
 // The icon's pixels (for the tray and window icons), null for a bad handle. Owned by the icon.

@@ -147,6 +147,34 @@ bool BrushColour(HBRUSH brush, COLORREF* colour) {
   return true;
 }
 
+namespace {
+
+// Outline in the pen colour, inside in the brush colour, both from a region shape.
+BOOL PaintShape(DeviceContext* d, const Region& outer, const Region& inner) {
+  Bitmap* b = d->Surface();
+  if (!b) return FALSE;
+  const POINT o = d->state.viewportOrigin;
+  auto paint = [&](const Region& shape, std::uint32_t pixel) {
+    std::vector<RECT> parts;
+    for (const RECT& rr : shape.Rects()) {
+      const auto clipped = ClipToDC(d, RECT{rr.left + o.x, rr.top + o.y, rr.right + o.x, rr.bottom + o.y});
+      parts.insert(parts.end(), clipped.begin(), clipped.end());
+    }
+    FillPixels(b, parts, pixel);
+  };
+  const bool hasPen = d->state.pen && d->state.pen->style != PS_NULL;
+  const bool hasBrush = d->state.brush && !d->state.brush->null;
+  if (hasBrush) paint(hasPen ? inner : outer, GdiPixel(d->state.brush->colour));
+  if (hasPen) paint(Region::Combine(outer, inner, Region::Op::Diff), GdiPixel(d->state.pen->colour));
+  return TRUE;
+}
+
+}  // namespace
+
+}  // namespace platform
+
+using namespace platform;
+
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
   if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY) {
     DeviceContext* d = LookupDC(dst);
@@ -298,30 +326,6 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
   return TRUE;
 }
 
-namespace {
-
-// Outline in the pen colour, inside in the brush colour, both from a region shape.
-BOOL PaintShape(DeviceContext* d, const Region& outer, const Region& inner) {
-  Bitmap* b = d->Surface();
-  if (!b) return FALSE;
-  const POINT o = d->state.viewportOrigin;
-  auto paint = [&](const Region& shape, std::uint32_t pixel) {
-    std::vector<RECT> parts;
-    for (const RECT& rr : shape.Rects()) {
-      const auto clipped = ClipToDC(d, RECT{rr.left + o.x, rr.top + o.y, rr.right + o.x, rr.bottom + o.y});
-      parts.insert(parts.end(), clipped.begin(), clipped.end());
-    }
-    FillPixels(b, parts, pixel);
-  };
-  const bool hasPen = d->state.pen && d->state.pen->style != PS_NULL;
-  const bool hasBrush = d->state.brush && !d->state.brush->null;
-  if (hasBrush) paint(hasPen ? inner : outer, GdiPixel(d->state.brush->colour));
-  if (hasPen) paint(Region::Combine(outer, inner, Region::Op::Diff), GdiPixel(d->state.pen->colour));
-  return TRUE;
-}
-
-}  // namespace
-
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   DeviceContext* d = LookupDC(dc);
   if (!d) return FALSE;
@@ -377,5 +381,3 @@ BOOL LineTo(HDC dc, int x, int y) {
   b->MarkDirty();
   return TRUE;
 }
-
-}  // namespace platform

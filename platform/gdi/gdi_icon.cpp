@@ -23,6 +23,22 @@ HICON IconFromBitmap(const Bitmap& source) {
 
 }  // namespace
 
+HICON CreateIconFromImageBytes(const void* data, std::size_t size) {
+  std::vector<DecodedFrame> frames;
+  bool animated = false;
+  if (!DecodeImage(static_cast<const std::uint8_t*>(data), size, &frames, &animated)) return nullptr;
+  return IconFromBitmap(*frames[0].pixels);
+}
+
+const Bitmap* GetIconBitmap(HICON icon) {
+  IconObject* o = LookupIcon(icon);
+  return o ? &o->pixels : nullptr;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
 HICON CreateIconIndirect(ICONINFO* info) {
   if (!info) return nullptr;
   BitmapObject* colour = LookupBitmap(info->hbmColor);
@@ -75,13 +91,6 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
   return TRUE;
 }
 
-HICON CreateIconFromImageBytes(const void* data, std::size_t size) {
-  std::vector<DecodedFrame> frames;
-  bool animated = false;
-  if (!DecodeImage(static_cast<const std::uint8_t*>(data), size, &frames, &animated)) return nullptr;
-  return IconFromBitmap(*frames[0].pixels);
-}
-
 HICON ExtractAssociatedIconW(HINSTANCE instance, LPWSTR path, WORD* index) {
   if (index) *index = 0;
   if (!path) return nullptr;
@@ -94,10 +103,3 @@ HICON ExtractAssociatedIconW(HINSTANCE instance, LPWSTR path, WORD* index) {
   std::fclose(file);
   return CreateIconFromImageBytes(bytes.data(), bytes.size());
 }
-
-const Bitmap* GetIconBitmap(HICON icon) {
-  IconObject* o = LookupIcon(icon);
-  return o ? &o->pixels : nullptr;
-}
-
-}  // namespace platform

@@ -135,6 +135,34 @@ Bitmap* GetBitmapPixels(HBITMAP bitmap) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Clipping.
+
+namespace {
+
+Region SurfaceRegion(DeviceContext* context) {
+  Bitmap* surface = context->Surface();
+  return surface ? Region::FromRect(0, 0, surface->width(), surface->height()) : Region();
+}
+
+int ClipComplexity(DeviceContext* context) {
+  const Region& r = context->state.clip ? *context->state.clip : SurfaceRegion(context);
+  return r.Complexity();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Regions.
+
+namespace {
+HRGN NewRegion(Region r) { return static_cast<HRGN>(RegisterObject(std::make_unique<RegionObject>(std::move(r)))); }
+}  // namespace
+
+}  // namespace platform
+
+using namespace platform;
+
+// ---------------------------------------------------------------------------------------------
 // Device contexts.
 
 HDC CreateCompatibleDC(HDC reference) {
@@ -304,23 +332,6 @@ int GetDeviceCaps(HDC dc, int index) {
 }
 
 BOOL GdiFlush() { return TRUE; }
-
-// ---------------------------------------------------------------------------------------------
-// Clipping.
-
-namespace {
-
-Region SurfaceRegion(DeviceContext* context) {
-  Bitmap* surface = context->Surface();
-  return surface ? Region::FromRect(0, 0, surface->width(), surface->height()) : Region();
-}
-
-int ClipComplexity(DeviceContext* context) {
-  const Region& r = context->state.clip ? *context->state.clip : SurfaceRegion(context);
-  return r.Complexity();
-}
-
-}  // namespace
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   DeviceContext* context = LookupDC(dc);
@@ -505,13 +516,6 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
   return CreateFontIndirectW(&f);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Regions.
-
-namespace {
-HRGN NewRegion(Region r) { return static_cast<HRGN>(RegisterObject(std::make_unique<RegionObject>(std::move(r)))); }
-}  // namespace
-
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
@@ -581,5 +585,3 @@ BOOL EqualRgn(HRGN a, HRGN b) {
   RegionObject* rb = LookupRegion(b);
   return ra && rb && ra->region == rb->region ? TRUE : FALSE;
 }
-
-}  // namespace platform

@@ -135,6 +135,10 @@ const LOGFONTW& SelectedFont(DeviceContext* dc) {
 
 }  // namespace
 
+}  // namespace platform
+
+using namespace platform;
+
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
   DeviceContext* context = LookupDC(dc);
   if (!context || !size || !text || length < 0) return FALSE;
@@ -299,5 +303,3 @@ BOOL RemoveFontResourceExW(LPCWSTR path, DWORD flags, void* reserved) {
   if (!path) return FALSE;
   return UnregisterFontFile(ToUtf8(path)) ? TRUE : FALSE;
 }
-
-}  // namespace platform

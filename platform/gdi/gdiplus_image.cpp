@@ -18,7 +18,7 @@ namespace {
 
 bool ReadFile(const WCHAR* fileName, std::vector<std::uint8_t>* bytes) {
   if (!fileName) return false;
-  FILE* file = std::fopen(ToUtf8(fileName).c_str(), "rb");
+  FILE* file = std::fopen(platform::ToUtf8(fileName).c_str(), "rb");
   if (!file) return false;
   std::uint8_t buffer[65536];
   size_t n;

@@ -74,7 +74,7 @@ PlacedText Place(const std::wstring& original, const platform::TextStyle& style,
     while (!text.empty() && text.back() == L' ') text.pop_back();
   }
   PlacedText placed;
-  placed.layout = platform::NewLayout(style, ToUtf8(text), quality);
+  placed.layout = platform::NewLayout(style, platform::ToUtf8(text), quality);
   PangoLayout* layout = placed.layout;
   const bool wrap = !(flags & StringFormatFlagsNoWrap) && rect.Width > 0;
   const StringTrimming trimming = format.GetTrimming();
@@ -140,7 +140,7 @@ FontFamily::FontFamily(const WCHAR* name, const FontCollection* collection) : la
     lastStatus_ = InvalidParameter;
     return;
   }
-  family_ = ToUtf8(name);
+  family_ = platform::ToUtf8(name);
   const bool found = collection ? collection->HasFamily(family_) : platform::FamilyAvailable(family_);
   lastStatus_ = found ? Ok : FontFamilyNotFound;
 }
@@ -169,7 +169,7 @@ const FontFamily* FontFamily::GenericMonospace() {
 
 Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE], LANGID) const {
   if (!name) return InvalidParameter;
-  const std::wstring wide = FromUtf8(family_);
+  const std::wstring wide = platform::FromUtf8(family_);
   std::wcsncpy(name, wide.c_str(), LF_FACESIZE - 1);
   name[LF_FACESIZE - 1] = 0;
   return lastStatus_ == Ok ? Ok : lastStatus_;
@@ -236,7 +236,7 @@ PrivateFontCollection::~PrivateFontCollection() = default;
 Status PrivateFontCollection::AddFontFile(const WCHAR* fileName) {
   if (!fileName) return lastStatus_ = InvalidParameter;
   std::vector<std::string> families;
-  if (platform::RegisterFontFile(ToUtf8(fileName), &families) == 0) return lastStatus_ = FileNotFound;
+  if (platform::RegisterFontFile(platform::ToUtf8(fileName), &families) == 0) return lastStatus_ = FileNotFound;
   for (auto& f : families)
     if (!HasFamily(f)) families_.push_back(f);
   return Ok;

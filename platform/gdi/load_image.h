@@ -5,8 +5,8 @@
 #include "platform/base/messages.h"
 #include "platform/base/win_types.h"
 
-// type IMAGE_ICON gives an HICON (free it with platform::DestroyIcon), IMAGE_BITMAP an HBITMAP
-// (platform::DeleteObject); null when nothing loads. Other types are refused.
+// type IMAGE_ICON gives an HICON (free it with DestroyIcon), IMAGE_BITMAP an HBITMAP
+// (DeleteObject); null when nothing loads. Other types are refused.
 //
 // Where from: with LR_LOADFROMFILE `name` is a file path; otherwise `name` is an integer id
 // (MAKEINTRESOURCEW) or "#<id>" in the resources of `instance` (null: the program), of type

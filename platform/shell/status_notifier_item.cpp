@@ -142,7 +142,7 @@ GVariant* PixmapArray(const std::vector<IconPixmap>& pixmaps) {
 }
 
 std::string ProgramId() {
-  const std::string path = ToUtf8(std::wstring(GetModuleFileName().GetString()));
+  const std::string path = ToUtf8(std::wstring(GetModuleFilePath().GetString()));
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -17,6 +17,22 @@ DEV_BROADCAST_DEVICEINTERFACE_W MakeDeviceInterfaceRecord(const GUID& interfaceC
   return record;
 }
 
+void ReportDeviceChange(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W& header) {
+  // Recipients are called without the lock, so that they may register or unregister in turn.
+  std::vector<DeviceChangeRecipient*> matching;
+  {
+    SystemState& state = SystemProcessState();
+    std::lock_guard<std::mutex> hold(state.deviceNotificationLock);
+    for (const DeviceNotificationEntry& entry : state.deviceNotifications)
+      if (entry.interfaceClass == header.dbcc_classguid) matching.push_back(entry.recipient);
+  }
+  for (DeviceChangeRecipient* recipient : matching) recipient->OnDeviceChangeNotification(event, header);
+}
+
+}  // namespace platform
+
+using namespace platform;
+
 HDEVNOTIFY RegisterDeviceNotification(DeviceChangeRecipient* recipient, const GUID& interfaceClass) {
   if (!recipient) return nullptr;
   SystemState& state = SystemProcessState();
@@ -41,17 +57,3 @@ BOOL UnregisterDeviceNotification(HDEVNOTIFY handle) {
   }
   return FALSE;
 }
-
-void ReportDeviceChange(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W& header) {
-  // Recipients are called without the lock, so that they may register or unregister in turn.
-  std::vector<DeviceChangeRecipient*> matching;
-  {
-    SystemState& state = SystemProcessState();
-    std::lock_guard<std::mutex> hold(state.deviceNotificationLock);
-    for (const DeviceNotificationEntry& entry : state.deviceNotifications)
-      if (entry.interfaceClass == header.dbcc_classguid) matching.push_back(entry.recipient);
-  }
-  for (DeviceChangeRecipient* recipient : matching) recipient->OnDeviceChangeNotification(event, header);
-}
-
-}  // namespace platform

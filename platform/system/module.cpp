@@ -6,7 +6,7 @@
 
 namespace platform {
 
-CString GetModuleFileName() {
+CString GetModuleFilePath() {
   std::string buffer(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (n <= 0) return CString();
@@ -15,7 +15,7 @@ CString GetModuleFileName() {
 }
 
 CString GetModuleFolder() {
-  const CString path = GetModuleFileName();
+  const CString path = GetModuleFilePath();
   const int slash = path.ReverseFind(L'/');
   if (slash < 0) return CString(L"./");
   return path.Left(slash + 1);

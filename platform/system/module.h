@@ -6,7 +6,7 @@
 namespace platform {
 
 // Full path of the running executable (from /proc/self/exe).
-CString GetModuleFileName();
+CString GetModuleFilePath();
 // The executable's folder with a trailing "/"; "/" for a program in the root folder.
 CString GetModuleFolder();
 

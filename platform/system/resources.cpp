@@ -73,6 +73,10 @@ HMODULE ModuleFromAddress(const void* address) {
 
 HMODULE ProgramModule() { return ModuleFromAddress(reinterpret_cast<const void*>(getauxval(AT_ENTRY))); }
 
+}  // namespace platform
+
+using namespace platform;
+
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
   std::string nameKey, typeKey;
   if (!NameKey(name, &nameKey) || !NameKey(type, &typeKey)) return nullptr;
@@ -109,5 +113,3 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
 void* LockResource(HGLOBAL data) { return data; }
 
 BOOL FreeResource(HGLOBAL data) { return FALSE; }
-
-}  // namespace platform

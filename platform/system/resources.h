@@ -30,6 +30,8 @@ HMODULE ModuleFromAddress(const void* address);
 // The running program's module (Windows' GetModuleHandleW(nullptr)).
 HMODULE ProgramModule();
 
+}  // namespace platform
+
 // name: an integer id (MAKEINTRESOURCEW) or a decimal text "#101"; type: a type name such as
 // L"PNG" (any letter case) or an integer type. Null module: the program. Null when absent.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
@@ -39,5 +41,3 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 void* LockResource(HGLOBAL data);
 BOOL FreeResource(HGLOBAL data);
-
-}  // namespace platform

@@ -16,18 +16,13 @@
 #include <string>
 
 #include "platform/base/cstring.h"
+#include "platform/base/last_error.h"  // the result codes, in the registry's manner
 #include "platform/base/win_types.h"
 
 namespace platform {
 
 // The largest settings file read; a larger one is refused.
 constexpr long kMaxSettingsFileBytes = 64 * 1024;
-
-// Result codes in the registry's manner.
-constexpr LONG ERROR_SUCCESS = 0;
-constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-constexpr LONG ERROR_ACCESS_DENIED = 5;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
 
 // The folder settings live under: $XDG_CONFIG_HOME when it is an absolute path, else
 // $HOME/.config; empty when neither is known.

@@ -36,7 +36,7 @@ class ExtractArchiveTest : public ::testing::Test {
   bool Extract(const std::string& archive, app::ExtractStats* stats = nullptr) {
     const std::string path = top_.path() + "/update.zip";
     WriteText(path, archive);
-    return app::ExtractArchive(CString(FromUtf8(path)), CString(FromUtf8(work_)), stats);
+    return app::ExtractArchive(CString(platform::FromUtf8(path)), CString(platform::FromUtf8(work_)), stats);
   }
 
   // Every path under the test folder that is not inside the work folder.
@@ -251,7 +251,7 @@ TEST_F(ExtractArchiveTest, ArchivesThatCannotBeOpenedOrWouldFillTheDisk) {
     EXPECT_FALSE(Extract(c.bytes)) << c.what;
     EXPECT_TRUE(InsideWork().empty()) << c.what;
   }
-  EXPECT_FALSE(app::ExtractArchive(CString(FromUtf8(top_.path() + "/missing.zip")), CString(FromUtf8(work_))));
+  EXPECT_FALSE(app::ExtractArchive(CString(platform::FromUtf8(top_.path() + "/missing.zip")), CString(platform::FromUtf8(work_))));
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ struct ChangeCase {
 };
 
 TEST(DeviceChange, NotificationsQueueRefreshesForTheCoolerOnly) {
-  const GUID hid = platform::GUID_DEVINTERFACE_HID;
-  const GUID usb = platform::GUID_DEVINTERFACE_USB_DEVICE;
+  const GUID hid = GUID_DEVINTERFACE_HID;
+  const GUID usb = GUID_DEVINTERFACE_USB_DEVICE;
   const ChangeCase cases[] = {
       {"display collection arrives: two refreshes", DBT_DEVICEARRIVAL, hid, L"/dev/hidraw3#VID_1A2C&PID_434D", true, false, {1, 1}, false},
       {"other collection arrives: one refresh", DBT_DEVICEARRIVAL, hid, L"/dev/hidraw4#VID_1A2C&PID_434D", false, true, {1}, true},
@@ -81,7 +81,7 @@ TEST(DeviceChange, NotificationsQueueRefreshesForTheCoolerOnly) {
 
 TEST(DeviceChange, ArrivalProbesTheNameAsReceived) {
   ProbeFeed feed;
-  const auto record = platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, L"/dev/hidraw3#vid_1a2c&pid_434d");
+  const auto record = platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_HID, L"/dev/hidraw3#vid_1a2c&pid_434d");
   feed.HandleDeviceChangeMessage(DBT_DEVICEARRIVAL, &record);
   ASSERT_EQ(feed.probed.size(), 1u);
   EXPECT_EQ(feed.probed[0], CString(L"/dev/hidraw3#vid_1a2c&pid_434d"));
@@ -90,7 +90,7 @@ TEST(DeviceChange, ArrivalProbesTheNameAsReceived) {
 TEST(DeviceChange, NullHeaderAndOtherDeviceTypesAreDropped) {
   ProbeFeed feed;
   feed.OnDeviceChange(nullptr, DBT_DEVICEARRIVAL);
-  auto record = platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, L"/dev/hidraw3#VID_1A2C&PID_434D");
+  auto record = platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_HID, L"/dev/hidraw3#VID_1A2C&PID_434D");
   record.dbcc_devicetype = 2;  // a volume, say
   feed.HandleDeviceChangeMessage(DBT_DEVICEARRIVAL, &record);
   EXPECT_TRUE(Queue(feed).empty());
@@ -100,7 +100,7 @@ TEST(DeviceChange, DisplayCollectionTestFailsForNodesThatAreNoHidraw) {
   TempFolder folder("probe");
   const std::string plainFile = folder.path() + "/hidraw0";
   test_support::WriteText(plainFile, "not a device");
-  EXPECT_FALSE(app::IsDisplayCollection(FromUtf8(plainFile + "#VID_1A2C&PID_434D")));
+  EXPECT_FALSE(app::IsDisplayCollection(platform::FromUtf8(plainFile + "#VID_1A2C&PID_434D")));
   EXPECT_FALSE(app::IsDisplayCollection(L"/dev/no-such-hidraw#VID_1A2C&PID_434D"));
   EXPECT_FALSE(app::IsDisplayCollection(L"#VID_1A2C&PID_434D"));
   EXPECT_FALSE(app::IsDisplayCollection(L""));

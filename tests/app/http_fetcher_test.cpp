@@ -18,7 +18,7 @@ using test_support::TempFolder;
 using test_support::UpdateServer;
 using test_support::WriteText;
 
-CString Wide(const std::string& text) { return CString(FromUtf8(text)); }
+CString Wide(const std::string& text) { return CString(platform::FromUtf8(text)); }
 
 // Every case runs twice: the transfer in this process, and through the fetch helper program,
 // which must give the same results, texts, files and progress.

@@ -118,10 +118,10 @@ TEST(InstanceControl, AFloodOfRefusedDatagramsIsSaidOnceAWhileWithItsCount) {
 // Hears every HID interface change reported in the process.
 class DeviceChangeListener : public platform::DeviceChangeRecipient {
  public:
-  DeviceChangeListener() : handle_(platform::RegisterDeviceNotification(this, platform::GUID_DEVINTERFACE_HID)) {}
-  ~DeviceChangeListener() override { platform::UnregisterDeviceNotification(handle_); }
-  void OnDeviceChangeNotification(UINT, const platform::DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
-    names.push_back(ToUtf8(header.dbcc_name));
+  DeviceChangeListener() : handle_(::RegisterDeviceNotification(this, GUID_DEVINTERFACE_HID)) {}
+  ~DeviceChangeListener() override { ::UnregisterDeviceNotification(handle_); }
+  void OnDeviceChangeNotification(UINT, const DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
+    names.push_back(platform::ToUtf8(header.dbcc_name));
   }
   std::vector<std::string> names;
 

@@ -88,7 +88,7 @@ class MessageBoxTest : public ::testing::Test {
     platform::InstallBackend(platform::CreateOffscreenBackend());
     platform::InputMouseMove(POINT{1900, 1030});
     Drain();
-    const std::filesystem::path skins(ToUtf8(Zelvo::GetSkinFolder().GetString()));
+    const std::filesystem::path skins(platform::ToUtf8(Zelvo::GetSkinFolder().GetString()));
     ASSERT_TRUE(std::filesystem::exists(skins / "img_msgbox_bkg.png")) << skins;
     ASSERT_TRUE(std::filesystem::exists(skins / "img_button.png")) << skins;
   }

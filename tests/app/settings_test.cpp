@@ -42,7 +42,7 @@ TEST(SettingParse, LikeTheWideIntegerConversion) {
       {L"abc", 0},        {L"", 0},      {L"-", 0},         {L"0x10", 0}, {L"99999999999", 2147483647},
       {L"-99999999999", -2147483647 - 1}, {L"\x01", 0},     {L"2 3", 2},
   };
-  for (const auto& c : cases) EXPECT_EQ(app::ParseSettingInteger(c.text), c.value) << ToUtf8(c.text);
+  for (const auto& c : cases) EXPECT_EQ(app::ParseSettingInteger(c.text), c.value) << platform::ToUtf8(c.text);
 }
 
 TEST_F(SettingsTest, FirstRunCreatesKeyAndStoresLedSwitchOnly) {
@@ -109,17 +109,17 @@ TEST_F(SettingsTest, WriteWithoutKeyDoesNothing) {
 
 TEST_F(SettingsTest, LinesThatCannotBeReadBackAreRefused) {
   platform::SettingsKey key;
-  ASSERT_EQ(key.Create(L"Velmora Quillon"), platform::ERROR_SUCCESS);
-  EXPECT_EQ(key.SetValue(L"tempe_type", L"1\nled_switch=2"), platform::ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(key.SetValue(L"a=b", L"1"), platform::ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(key.SetValue(L"", L"1"), platform::ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(key.Create(L"Velmora Quillon"), ERROR_SUCCESS);
+  EXPECT_EQ(key.SetValue(L"tempe_type", L"1\nled_switch=2"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(key.SetValue(L"a=b", L"1"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(key.SetValue(L"", L"1"), ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
 TEST_F(SettingsTest, KeyNamesCannotLeaveTheConfigFolder) {
   platform::SettingsKey key;
-  EXPECT_NE(key.Create(L"../escape"), platform::ERROR_SUCCESS);
-  EXPECT_NE(key.Open(L".."), platform::ERROR_SUCCESS);
+  EXPECT_NE(key.Create(L"../escape"), ERROR_SUCCESS);
+  EXPECT_NE(key.Open(L".."), ERROR_SUCCESS);
   EXPECT_FALSE(std::filesystem::exists(folder_.path() + "/../escape"));
 }
 
@@ -337,13 +337,13 @@ TEST_F(SettingsTest, AWriterThatHoldsTheLockForGoodDoesNotHoldUpTheNextOne) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   platform::SettingsKey key;
-  ASSERT_EQ(key.Open(L"Velmora Quillon"), platform::ERROR_SUCCESS);
+  ASSERT_EQ(key.Open(L"Velmora Quillon"), ERROR_SUCCESS);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(key.SetValue(L"tempe_type", L"1"), platform::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(key.SetValue(L"tempe_type", L"1"), ERROR_ACCESS_DENIED);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("held by another process"), std::string::npos);
   EXPECT_EQ(ReadText(File()), "device_type=1\n");
   close(held);
-  EXPECT_EQ(key.SetValue(L"tempe_type", L"1"), platform::ERROR_SUCCESS);
+  EXPECT_EQ(key.SetValue(L"tempe_type", L"1"), ERROR_SUCCESS);
   EXPECT_EQ(ReadText(File()), "device_type=1\ntempe_type=1\n");
 }
 

@@ -123,7 +123,7 @@ TEST(StartupTaskTest, RegistersUnderTheConfigFolderWithTheProgramFileOfTheRunnin
   test_support::ScopedEnv config("XDG_CONFIG_HOME", home.path() + "/config");
   ASSERT_EQ(app::RegisterStartupTask(), 0);
   const std::string entry = ReadFile(home.path() + "/config/autostart/velmora-quillon.desktop");
-  const std::string program = ::ToUtf8(std::wstring(platform::GetModuleFolder().GetString())) + "velmora-quillon";
+  const std::string program = platform::ToUtf8(std::wstring(platform::GetModuleFolder().GetString())) + "velmora-quillon";
   EXPECT_EQ(app::StartupProgramPath(), program);
   EXPECT_EQ(DecodeExec(ValueOf(entry, "Exec")).back(), program);
   EXPECT_EQ(entry, app::AutostartEntryText(program));

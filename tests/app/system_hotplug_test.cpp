@@ -44,12 +44,12 @@ TEST(UdevHotplug, EventsBecomeInterfaceRecordsWithTheMarker) {
   };
   for (const TranslateCase& c : cases) {
     UINT event = 0;
-    platform::DEV_BROADCAST_DEVICEINTERFACE_W record{};
+    DEV_BROADCAST_DEVICEINTERFACE_W record{};
     ASSERT_EQ(platform::TranslateUdevEvent(c.facts, &event, &record), c.reported) << c.what;
     if (!c.reported) continue;
     EXPECT_EQ(event, c.event) << c.what;
     EXPECT_EQ(record.dbcc_devicetype, DBT_DEVTYP_DEVICEINTERFACE) << c.what;
-    EXPECT_TRUE(record.dbcc_classguid == (c.hidClass ? platform::GUID_DEVINTERFACE_HID : platform::GUID_DEVINTERFACE_USB_DEVICE)) << c.what;
+    EXPECT_TRUE(record.dbcc_classguid == (c.hidClass ? GUID_DEVINTERFACE_HID : GUID_DEVINTERFACE_USB_DEVICE)) << c.what;
     EXPECT_EQ(std::wstring(record.dbcc_name), std::wstring(c.name)) << c.what;
   }
 }
@@ -70,7 +70,7 @@ TEST(UdevHotplug, StartsOrDeclinesWithoutCrashing) {
 
 class Recorder : public platform::DeviceChangeRecipient {
  public:
-  void OnDeviceChangeNotification(UINT event, const platform::DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
+  void OnDeviceChangeNotification(UINT event, const DEV_BROADCAST_DEVICEINTERFACE_W& header) override {
     events.push_back(event);
     names.push_back(header.dbcc_name);
   }
@@ -80,33 +80,33 @@ class Recorder : public platform::DeviceChangeRecipient {
 
 TEST(DeviceNotification, DeliversByInterfaceClassUntilUnregistered) {
   Recorder hidOnly, both;
-  HDEVNOTIFY a = platform::RegisterDeviceNotification(&hidOnly, platform::GUID_DEVINTERFACE_HID);
-  HDEVNOTIFY b = platform::RegisterDeviceNotification(&both, platform::GUID_DEVINTERFACE_HID);
-  HDEVNOTIFY c = platform::RegisterDeviceNotification(&both, platform::GUID_DEVINTERFACE_USB_DEVICE);
+  HDEVNOTIFY a = ::RegisterDeviceNotification(&hidOnly, GUID_DEVINTERFACE_HID);
+  HDEVNOTIFY b = ::RegisterDeviceNotification(&both, GUID_DEVINTERFACE_HID);
+  HDEVNOTIFY c = ::RegisterDeviceNotification(&both, GUID_DEVINTERFACE_USB_DEVICE);
   ASSERT_NE(a, nullptr);
   EXPECT_NE(a, b);
-  EXPECT_EQ(platform::RegisterDeviceNotification(nullptr, platform::GUID_DEVINTERFACE_HID), nullptr);
+  EXPECT_EQ(::RegisterDeviceNotification(nullptr, GUID_DEVINTERFACE_HID), nullptr);
 
-  platform::ReportDeviceChange(DBT_DEVICEARRIVAL, platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, L"h"));
-  platform::ReportDeviceChange(DBT_DEVICEREMOVECOMPLETE, platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_USB_DEVICE, L"u"));
-  platform::ReportDeviceChange(DBT_DEVICEARRIVAL, platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_DISK, L"d"));
+  platform::ReportDeviceChange(DBT_DEVICEARRIVAL, platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_HID, L"h"));
+  platform::ReportDeviceChange(DBT_DEVICEREMOVECOMPLETE, platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_USB_DEVICE, L"u"));
+  platform::ReportDeviceChange(DBT_DEVICEARRIVAL, platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_DISK, L"d"));
   EXPECT_EQ(hidOnly.names, (std::vector<std::wstring>{L"h"}));
   EXPECT_EQ(both.names, (std::vector<std::wstring>{L"h", L"u"}));
   EXPECT_EQ(both.events, (std::vector<UINT>{DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE}));
 
-  EXPECT_TRUE(platform::UnregisterDeviceNotification(a));
-  EXPECT_FALSE(platform::UnregisterDeviceNotification(a));
-  platform::ReportDeviceChange(DBT_DEVICEARRIVAL, platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, L"h2"));
+  EXPECT_TRUE(::UnregisterDeviceNotification(a));
+  EXPECT_FALSE(::UnregisterDeviceNotification(a));
+  platform::ReportDeviceChange(DBT_DEVICEARRIVAL, platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_HID, L"h2"));
   EXPECT_EQ(hidOnly.names.size(), 1u);
   EXPECT_EQ(both.names.size(), 3u);
-  platform::UnregisterDeviceNotification(b);
-  platform::UnregisterDeviceNotification(c);
+  ::UnregisterDeviceNotification(b);
+  ::UnregisterDeviceNotification(c);
 }
 
 TEST(DeviceNotification, LongNamesAreCutInsideTheRecord) {
   const std::wstring longName(2000, L'x');
-  const auto record = platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, longName.c_str());
-  EXPECT_EQ(std::wstring(record.dbcc_name).size(), static_cast<size_t>(platform::DEV_BROADCAST_DEVICEINTERFACE_W::kNameCapacity - 1));
+  const auto record = platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_HID, longName.c_str());
+  EXPECT_EQ(std::wstring(record.dbcc_name).size(), static_cast<size_t>(DEV_BROADCAST_DEVICEINTERFACE_W::kNameCapacity - 1));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class InstallUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.ready()) << "the test server did not start";
-    state_ = app::UpdateState::ForHost(CString(FromUtf8(server_.host())));
+    state_ = app::UpdateState::ForHost(CString(platform::FromUtf8(server_.host())));
     state_.latestSoftwareVersion = L"1.0.0.22";
     state_.latestFirmwareVersion = L"106";
     work_ = data_.path() + "/Velmora Quillon Files/temp/";
@@ -48,19 +48,19 @@ class InstallUpdateTest : public ::testing::Test {
 };
 
 TEST_F(InstallUpdateTest, FoldersFollowTheDataHome) {
-  EXPECT_EQ(ToUtf8(app::GetUpdateFolder().str()), data_.path() + "/Velmora Quillon Files/");
-  EXPECT_EQ(ToUtf8(app::GetWorkFolder().str()), work_);
+  EXPECT_EQ(platform::ToUtf8(app::GetUpdateFolder().str()), data_.path() + "/Velmora Quillon Files/");
+  EXPECT_EQ(platform::ToUtf8(app::GetWorkFolder().str()), work_);
   {
     ScopedEnv relative("XDG_DATA_HOME", "relative/data");
     ScopedEnv home("HOME", "/home/someone");
-    EXPECT_EQ(ToUtf8(app::GetUpdateFolder().str()), "/home/someone/.local/share/Velmora Quillon Files/");
+    EXPECT_EQ(platform::ToUtf8(app::GetUpdateFolder().str()), "/home/someone/.local/share/Velmora Quillon Files/");
   }
-  EXPECT_TRUE(app::EnsureDirectoryTree(CString(FromUtf8(work_ + "a/b/c"))));
+  EXPECT_TRUE(app::EnsureDirectoryTree(CString(platform::FromUtf8(work_ + "a/b/c"))));
   EXPECT_TRUE(fs::is_directory(work_ + "a/b/c"));
-  EXPECT_TRUE(app::EnsureDirectoryTree(CString(FromUtf8(work_ + "a/b/c"))));
+  EXPECT_TRUE(app::EnsureDirectoryTree(CString(platform::FromUtf8(work_ + "a/b/c"))));
   WriteText(work_ + "file", "x");
-  EXPECT_FALSE(app::EnsureDirectoryTree(CString(FromUtf8(work_ + "file"))));
-  EXPECT_FALSE(app::EnsureDirectoryTree(CString(FromUtf8(work_ + "file/below"))));
+  EXPECT_FALSE(app::EnsureDirectoryTree(CString(platform::FromUtf8(work_ + "file"))));
+  EXPECT_FALSE(app::EnsureDirectoryTree(CString(platform::FromUtf8(work_ + "file/below"))));
 }
 
 TEST_F(InstallUpdateTest, TheInstallerFromTheArchiveRunsDetachedInTheWorkFolder) {
@@ -69,7 +69,7 @@ TEST_F(InstallUpdateTest, TheInstallerFromTheArchiveRunsDetachedInTheWorkFolder)
   app::HttpFetcher fetcher;
   std::vector<int32_t> progress;
   const app::InstallResult result = app::InstallUpdate(
-      state_, app::TASK_INSTALL_SOFTWARE, fetcher, CString(FromUtf8(work_)), [&](int32_t p) { progress.push_back(p); });
+      state_, app::TASK_INSTALL_SOFTWARE, fetcher, CString(platform::FromUtf8(work_)), [&](int32_t p) { progress.push_back(p); });
   ASSERT_EQ(result.outcome, app::InstallOutcome::kLaunched);
   ASSERT_GT(result.installer, 0);
   int status = 0;
@@ -88,7 +88,7 @@ TEST_F(InstallUpdateTest, AnInstallerWithoutExecutePermissionStillStarts) {
               zb::Build({zb::DosEntry("FirmwareUpdateTool-106", kInstallerScript, 0x20)}));
   app::HttpFetcher fetcher;
   const app::InstallResult result =
-      app::InstallUpdate(state_, app::TASK_INSTALL_FIRMWARE, fetcher, CString(FromUtf8(work_)), app::ProgressSink());
+      app::InstallUpdate(state_, app::TASK_INSTALL_FIRMWARE, fetcher, CString(platform::FromUtf8(work_)), app::ProgressSink());
   ASSERT_EQ(result.outcome, app::InstallOutcome::kLaunched);
   int status = 0;
   ASSERT_EQ(waitpid(result.installer, &status, 0), result.installer);
@@ -126,7 +126,7 @@ TEST_F(InstallUpdateTest, FailuresKeepTheProgramRunningAndTellTheUser) {
       WriteText(work_ + "Software-1.0.0.22", kInstallerScript);
       fs::permissions(work_ + "Software-1.0.0.22", fs::perms::owner_all);
     }
-    state_.latestSoftwareVersion = FromUtf8(c.version);
+    state_.latestSoftwareVersion = platform::FromUtf8(c.version);
     app::HttpFetcher fetcher;
     std::vector<CString> told;
     bool ended = false;

@@ -37,7 +37,7 @@ TEST(VersionCompare, SplitAndCompare) {
   for (const auto& c : splits) {
     std::vector<std::wstring> got;
     for (const CString& piece : app::SplitString(c.s, L".")) got.push_back(piece.str());
-    EXPECT_EQ(got, c.pieces) << ToUtf8(c.s);
+    EXPECT_EQ(got, c.pieces) << platform::ToUtf8(c.s);
   }
   const struct {
     const wchar_t* a;
@@ -49,14 +49,14 @@ TEST(VersionCompare, SplitAndCompare) {
       {L"1.0.0.21", L"01.0.0.021", 0}, {L"1.0.0.21", L"1.0.0.2a", -1}, {L"1.0.0.21", L"1.0.0.22\r\n", 1},
       {L"1.0.0.21", L"1.0.0.21.", 2},
   };
-  for (const auto& c : compares) EXPECT_EQ(app::CompareVersions(c.a, c.b), c.result) << ToUtf8(c.b);
+  for (const auto& c : compares) EXPECT_EQ(app::CompareVersions(c.a, c.b), c.result) << platform::ToUtf8(c.b);
 }
 
 class VersionCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.ready()) << "the test server did not start";
-    state_ = app::UpdateState::ForHost(CString(FromUtf8(server_.host())));
+    state_ = app::UpdateState::ForHost(CString(platform::FromUtf8(server_.host())));
   }
 
   Posted CheckSoftware(int32_t code) {
@@ -153,7 +153,7 @@ TEST_F(VersionCheckTest, FirmwareDocumentsAgainstTheCooler) {
       EXPECT_EQ(CheckFirmware(code, c.cooler), code == app::TASK_CHECK_FIRMWARE ? c.always : c.silent)
           << what << " code " << code;
       // Emptied at the start of every firmware check, so a refused document leaves it empty.
-      EXPECT_EQ(state_.latestFirmwareVersion.str(), c.always.empty() ? std::wstring() : FromUtf8(c.body)) << what;
+      EXPECT_EQ(state_.latestFirmwareVersion.str(), c.always.empty() ? std::wstring() : platform::FromUtf8(c.body)) << what;
     }
   }
 }
@@ -201,10 +201,10 @@ class UpdateSettingsTest : public ::testing::Test {
 };
 
 TEST_F(UpdateSettingsTest, HostAndSilentChecksComeFromTheSettings) {
-  EXPECT_EQ(app::UpdateHost(), CString(FromUtf8(VQ_UPDATE_HOST))) << "nothing stored: the built-in host";
+  EXPECT_EQ(app::UpdateHost(), CString(platform::FromUtf8(VQ_UPDATE_HOST))) << "nothing stored: the built-in host";
   EXPECT_TRUE(app::SilentChecksEnabled());
   platform::SettingsKey key;
-  ASSERT_EQ(key.Create(app::kAppTitle), platform::ERROR_SUCCESS);
+  ASSERT_EQ(key.Create(app::kAppTitle), ERROR_SUCCESS);
   app::WriteSetting(app::kUpdateHostSetting, L"mirror.example.org:8443");
   app::WriteSetting(app::kCheckUpdatesSetting, L"0");
   EXPECT_EQ(app::UpdateHost(), L"mirror.example.org:8443");
@@ -215,7 +215,7 @@ TEST_F(UpdateSettingsTest, HostAndSilentChecksComeFromTheSettings) {
   EXPECT_EQ(state.currentVersion.str(), L"1.0.0.21");
   // A host edited into the file by hand that is no host falls back to the built-in one.
   app::WriteSetting(app::kUpdateHostSetting, L"evil/../path");
-  EXPECT_EQ(app::UpdateHost(), CString(FromUtf8(VQ_UPDATE_HOST)));
+  EXPECT_EQ(app::UpdateHost(), CString(platform::FromUtf8(VQ_UPDATE_HOST)));
   app::WriteSetting(app::kCheckUpdatesSetting, L"1");
   EXPECT_TRUE(app::SilentChecksEnabled());
 }

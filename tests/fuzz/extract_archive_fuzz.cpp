@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(archive, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  app::ExtractArchive(CString(FromUtf8(archive)), CString(FromUtf8(work)));
+  app::ExtractArchive(CString(platform::FromUtf8(archive)), CString(platform::FromUtf8(work)));
   for (const fs::directory_entry& entry : fs::directory_iterator(top)) {
     if (entry.path() != archive && entry.path() != work) {
       std::fprintf(stderr, "extraction wrote outside the work folder: %s\n", entry.path().c_str());

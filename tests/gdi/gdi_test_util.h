@@ -12,7 +12,7 @@ namespace gdi_test {
 // A memory DC with a DIB section selected; released on destruction.
 struct DibDC {
   DibDC(int width, int height, bool bottomUp = true) {
-    dc = platform::CreateCompatibleDC(nullptr);
+    dc = ::CreateCompatibleDC(nullptr);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -20,13 +20,13 @@ struct DibDC {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    bitmap = platform::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    previous = platform::SelectObject(dc, bitmap);
+    bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    previous = ::SelectObject(dc, bitmap);
   }
   ~DibDC() {
-    platform::SelectObject(dc, previous);
-    platform::DeleteObject(bitmap);
-    platform::DeleteDC(dc);
+    ::SelectObject(dc, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
   }
   DibDC(const DibDC&) = delete;
   DibDC& operator=(const DibDC&) = delete;

@@ -179,7 +179,7 @@ TEST(ImageLoading, FilesAndFailures) {
   GdkPixbuf* p = MakePixbuf(true);
   ASSERT_TRUE(gdk_pixbuf_save(p, path.c_str(), "png", nullptr, nullptr));
   g_object_unref(p);
-  std::unique_ptr<Image> image(Image::FromFile(FromUtf8(path).c_str()));
+  std::unique_ptr<Image> image(Image::FromFile(platform::FromUtf8(path).c_str()));
   EXPECT_EQ(image->GetLastStatus(), Gdiplus::Ok);
   EXPECT_EQ(image->GetWidth(), 4u);
   std::unique_ptr<Image> thumb(image->GetThumbnailImage(8, 4));
@@ -219,11 +219,11 @@ TEST(BitmapPixels, StraightAlphaAccessAndConversions) {
   EXPECT_EQ(platform::GetBitmapPixels(h)->PixelAt(0, 0), 0xFF80007Fu);  // red at half over blue
   Gdiplus::Bitmap back(h, nullptr);
   EXPECT_EQ(back.ActiveFrame()->PixelAt(1, 0), 0xFF00FF00u);
-  platform::DeleteObject(h);
+  ::DeleteObject(h);
   HICON icon = nullptr;
   ASSERT_EQ(b.GetHICON(&icon), Gdiplus::Ok);
   EXPECT_EQ(platform::GetIconBitmap(icon)->PixelAt(0, 0), 0x80800000u);
-  EXPECT_TRUE(platform::DestroyIcon(icon));
+  EXPECT_TRUE(::DestroyIcon(icon));
 }
 
 TEST(Icons, FromImageFiles) {
@@ -233,21 +233,21 @@ TEST(Icons, FromImageFiles) {
   ASSERT_TRUE(gdk_pixbuf_save(square, path.c_str(), "ico", nullptr, nullptr));
   g_object_unref(square);
   g_object_unref(p);
-  std::wstring wide = FromUtf8(path);
+  std::wstring wide = platform::FromUtf8(path);
   WORD index = 7;
-  HICON icon = platform::ExtractAssociatedIconW(nullptr, wide.data(), &index);
+  HICON icon = ::ExtractAssociatedIconW(nullptr, wide.data(), &index);
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(platform::GetIconBitmap(icon)->width(), 16);
   ICONINFO info{};
-  ASSERT_TRUE(platform::GetIconInfo(icon, &info));
+  ASSERT_TRUE(::GetIconInfo(icon, &info));
   EXPECT_EQ(platform::GetBitmapPixels(info.hbmColor)->PixelAt(0, 0), 0xFFFF0000u);
-  platform::DeleteObject(info.hbmColor);
-  platform::DeleteObject(info.hbmMask);
-  platform::DestroyIcon(icon);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  ::DestroyIcon(icon);
   std::remove(path.c_str());
   std::wstring none = L"/nonexistent.ico";
-  EXPECT_EQ(platform::ExtractAssociatedIconW(nullptr, none.data(), nullptr), nullptr);
+  EXPECT_EQ(::ExtractAssociatedIconW(nullptr, none.data(), nullptr), nullptr);
 }
 
 }  // namespace

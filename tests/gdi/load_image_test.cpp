@@ -34,7 +34,7 @@ class LoadImageTest : public ::testing::Test {
       std::fclose(f);
     }
     written_.push_back(path);
-    return FromUtf8(path);
+    return platform::FromUtf8(path);
   }
 
  private:
@@ -70,16 +70,16 @@ TEST_F(LoadImageTest, IcoFileGivesTheImageNearestTheAskedSize) {
     EXPECT_EQ(pixels->height(), c.height);
     EXPECT_EQ(pixels->PixelAt(c.width / 2, c.height / 2), c.colour);
     EXPECT_EQ(pixels->PixelAt(c.width - 1, 0), c.colour);
-    EXPECT_TRUE(platform::DestroyIcon(icon));
+    EXPECT_TRUE(::DestroyIcon(icon));
   }
 }
 
 TEST_F(LoadImageTest, PngResourceAndFileLoadAsIconAndBitmap) {
   // PNG 101 is the 22 x 20 horizontal scroll-bar picture embedded in this test program.
-  HRSRC found = platform::FindResourceW(nullptr, 101u, L"PNG");
+  HRSRC found = ::FindResourceW(nullptr, 101u, L"PNG");
   ASSERT_NE(found, nullptr);
-  const auto* bytes = static_cast<const std::uint8_t*>(platform::LockResource(platform::LoadResource(nullptr, found)));
-  const std::vector<std::uint8_t> png(bytes, bytes + platform::SizeofResource(nullptr, found));
+  const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(nullptr, found)));
+  const std::vector<std::uint8_t> png(bytes, bytes + ::SizeofResource(nullptr, found));
   const std::wstring path = Write("picture.png", png);
 
   HICON fromResource = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(101), IMAGE_ICON, 0, 0, 0));
@@ -98,12 +98,12 @@ TEST_F(LoadImageTest, PngResourceAndFileLoadAsIconAndBitmap) {
 
   HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, MAKEINTRESOURCEW(101), IMAGE_BITMAP, 0, 0, 0));
   BITMAP info{};
-  ASSERT_EQ(platform::GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+  ASSERT_EQ(::GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
   EXPECT_EQ(info.bmWidth, 22);
   EXPECT_EQ(info.bmHeight, 20);
   EXPECT_EQ(platform::GetBitmapPixels(bitmap)->PixelAt(5, 5), a->PixelAt(5, 5));
-  EXPECT_TRUE(platform::DeleteObject(bitmap));
-  for (HICON icon : {fromResource, fromFile, byName}) EXPECT_TRUE(platform::DestroyIcon(icon));
+  EXPECT_TRUE(::DeleteObject(bitmap));
+  for (HICON icon : {fromResource, fromFile, byName}) EXPECT_TRUE(::DestroyIcon(icon));
 }
 
 TEST_F(LoadImageTest, RefusesWhatItCannotLoad) {
@@ -117,7 +117,7 @@ TEST_F(LoadImageTest, RefusesWhatItCannotLoad) {
   const std::wstring files[] = {Write("past-end.ico", pastEnd), Write("truncated.ico", truncated),
                                 Write("text.ico", text), none};
   for (const std::wstring& file : files) {
-    SCOPED_TRACE(ToUtf8(file));
+    SCOPED_TRACE(platform::ToUtf8(file));
     EXPECT_EQ(LoadImageW(nullptr, file.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE), nullptr);
   }
   EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(9999), IMAGE_ICON, 32, 32, 0), nullptr) << "no such resource";
@@ -128,7 +128,7 @@ TEST_F(LoadImageTest, RefusesWhatItCannotLoad) {
   HICON icon = static_cast<HICON>(LoadImageW(nullptr, goodPath.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(platform::GetIconBitmap(icon)->PixelAt(3, 3), kRed);
-  platform::DestroyIcon(icon);
+  ::DestroyIcon(icon);
 }
 
 }  // namespace

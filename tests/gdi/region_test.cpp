@@ -21,50 +21,50 @@ const PointCase kRoundRectPoints[] = {
 };
 
 TEST(Region, RoundRectPointTests) {
-  HRGN r = platform::CreateRoundRectRgn(0, 0, 20, 20, 10, 10);
+  HRGN r = ::CreateRoundRectRgn(0, 0, 20, 20, 10, 10);
   ASSERT_NE(r, nullptr);
   for (const PointCase& c : kRoundRectPoints)
-    EXPECT_EQ(platform::PtInRegion(r, c.x, c.y) != FALSE, c.inside) << c.x << "," << c.y;
+    EXPECT_EQ(::PtInRegion(r, c.x, c.y) != FALSE, c.inside) << c.x << "," << c.y;
   RECT box{};
-  EXPECT_EQ(platform::GetRgnBox(r, &box), COMPLEXREGION);
+  EXPECT_EQ(::GetRgnBox(r, &box), COMPLEXREGION);
   EXPECT_EQ(box.left, 0);
   EXPECT_EQ(box.top, 0);
   EXPECT_EQ(box.right, 20);
   EXPECT_EQ(box.bottom, 20);
-  EXPECT_TRUE(platform::DeleteObject(r));
+  EXPECT_TRUE(::DeleteObject(r));
 }
 
 TEST(Region, SmallCornersGiveARectangle) {
-  HRGN r = platform::CreateRoundRectRgn(2, 3, 12, 13, 0, 0);
-  HRGN plain = platform::CreateRectRgn(2, 3, 12, 13);
-  EXPECT_TRUE(platform::EqualRgn(r, plain));
-  EXPECT_TRUE(platform::PtInRegion(r, 2, 3));
-  EXPECT_FALSE(platform::PtInRegion(r, 12, 3));
-  platform::DeleteObject(r);
-  platform::DeleteObject(plain);
+  HRGN r = ::CreateRoundRectRgn(2, 3, 12, 13, 0, 0);
+  HRGN plain = ::CreateRectRgn(2, 3, 12, 13);
+  EXPECT_TRUE(::EqualRgn(r, plain));
+  EXPECT_TRUE(::PtInRegion(r, 2, 3));
+  EXPECT_FALSE(::PtInRegion(r, 12, 3));
+  ::DeleteObject(r);
+  ::DeleteObject(plain);
 }
 
 TEST(Region, CombineModes) {
-  HRGN a = platform::CreateRectRgn(0, 0, 10, 10);
-  HRGN b = platform::CreateRectRgn(5, 5, 15, 15);
-  HRGN out = platform::CreateRectRgn(0, 0, 0, 0);
-  EXPECT_EQ(platform::CombineRgn(out, a, b, RGN_AND), SIMPLEREGION);
-  EXPECT_TRUE(platform::PtInRegion(out, 5, 5));
-  EXPECT_FALSE(platform::PtInRegion(out, 4, 4));
-  EXPECT_EQ(platform::CombineRgn(out, a, b, RGN_OR), COMPLEXREGION);
-  EXPECT_TRUE(platform::PtInRegion(out, 14, 14));
-  EXPECT_FALSE(platform::PtInRegion(out, 14, 0));
-  EXPECT_EQ(platform::CombineRgn(out, a, b, RGN_DIFF), COMPLEXREGION);
-  EXPECT_FALSE(platform::PtInRegion(out, 7, 7));
-  EXPECT_TRUE(platform::PtInRegion(out, 2, 7));
-  EXPECT_EQ(platform::CombineRgn(out, a, b, RGN_XOR), COMPLEXREGION);
-  EXPECT_FALSE(platform::PtInRegion(out, 7, 7));
-  EXPECT_TRUE(platform::PtInRegion(out, 12, 12));
-  HRGN c = platform::CreateRectRgn(20, 20, 30, 30);
-  EXPECT_EQ(platform::CombineRgn(out, a, c, RGN_AND), NULLREGION);
-  EXPECT_EQ(platform::OffsetRgn(a, 100, 0), SIMPLEREGION);
-  EXPECT_TRUE(platform::PtInRegion(a, 100, 0));
-  for (HRGN r : {a, b, c, out}) platform::DeleteObject(r);
+  HRGN a = ::CreateRectRgn(0, 0, 10, 10);
+  HRGN b = ::CreateRectRgn(5, 5, 15, 15);
+  HRGN out = ::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(::CombineRgn(out, a, b, RGN_AND), SIMPLEREGION);
+  EXPECT_TRUE(::PtInRegion(out, 5, 5));
+  EXPECT_FALSE(::PtInRegion(out, 4, 4));
+  EXPECT_EQ(::CombineRgn(out, a, b, RGN_OR), COMPLEXREGION);
+  EXPECT_TRUE(::PtInRegion(out, 14, 14));
+  EXPECT_FALSE(::PtInRegion(out, 14, 0));
+  EXPECT_EQ(::CombineRgn(out, a, b, RGN_DIFF), COMPLEXREGION);
+  EXPECT_FALSE(::PtInRegion(out, 7, 7));
+  EXPECT_TRUE(::PtInRegion(out, 2, 7));
+  EXPECT_EQ(::CombineRgn(out, a, b, RGN_XOR), COMPLEXREGION);
+  EXPECT_FALSE(::PtInRegion(out, 7, 7));
+  EXPECT_TRUE(::PtInRegion(out, 12, 12));
+  HRGN c = ::CreateRectRgn(20, 20, 30, 30);
+  EXPECT_EQ(::CombineRgn(out, a, c, RGN_AND), NULLREGION);
+  EXPECT_EQ(::OffsetRgn(a, 100, 0), SIMPLEREGION);
+  EXPECT_TRUE(::PtInRegion(a, 100, 0));
+  for (HRGN r : {a, b, c, out}) ::DeleteObject(r);
 }
 
 TEST(Region, BandsMergeAndRectsCoverExactlyTheShape) {
@@ -81,13 +81,13 @@ TEST(Region, BandsMergeAndRectsCoverExactlyTheShape) {
 
 TEST(Region, SelectedAsClipLimitsFills) {
   gdi_test::DibDC d(20, 20);
-  HRGN clip = platform::CreateRoundRectRgn(0, 0, 20, 20, 10, 10);
-  platform::SelectClipRgn(d.dc, clip);
-  platform::DeleteObject(clip);  // the DC keeps its own copy
+  HRGN clip = ::CreateRoundRectRgn(0, 0, 20, 20, 10, 10);
+  ::SelectClipRgn(d.dc, clip);
+  ::DeleteObject(clip);  // the DC keeps its own copy
   RECT all{0, 0, 20, 20};
-  HBRUSH brush = platform::CreateSolidBrush(RGB(255, 255, 255));
-  platform::FillRect(d.dc, &all, brush);
-  platform::DeleteObject(brush);
+  HBRUSH brush = ::CreateSolidBrush(RGB(255, 255, 255));
+  ::FillRect(d.dc, &all, brush);
+  ::DeleteObject(brush);
   EXPECT_EQ(d.At(0, 0), 0u);
   EXPECT_EQ(d.At(10, 10), 0x00FFFFFFu);
   EXPECT_EQ(d.At(1, 1), 0x00FFFFFFu);

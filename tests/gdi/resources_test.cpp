@@ -16,20 +16,20 @@ TEST(Resources, ProgramModuleAndLookupByTypeWithoutCase) {
   HMODULE program = platform::ProgramModule();
   ASSERT_NE(program, nullptr);
   EXPECT_EQ(platform::ModuleFromAddress(reinterpret_cast<const void*>(&LocalFunction)), program);
-  HRSRC text = platform::FindResourceW(nullptr, 7u, L"txt");
+  HRSRC text = ::FindResourceW(nullptr, 7u, L"txt");
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(platform::FindResourceW(program, 7u, L"TXT"), text);
-  const DWORD size = platform::SizeofResource(program, text);
-  const void* bytes = platform::LockResource(platform::LoadResource(program, text));
+  EXPECT_EQ(::FindResourceW(program, 7u, L"TXT"), text);
+  const DWORD size = ::SizeofResource(program, text);
+  const void* bytes = ::LockResource(::LoadResource(program, text));
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::string(static_cast<const char*>(bytes), size), "embedded sample\n");
-  EXPECT_EQ(platform::FindResourceW(program, 8u, L"TXT"), nullptr);
-  EXPECT_EQ(platform::FindResourceW(program, 7u, L"PNG"), nullptr);
-  EXPECT_EQ(platform::FindResourceW(program, L"sample", L"TXT"), nullptr);
+  EXPECT_EQ(::FindResourceW(program, 8u, L"TXT"), nullptr);
+  EXPECT_EQ(::FindResourceW(program, 7u, L"PNG"), nullptr);
+  EXPECT_EQ(::FindResourceW(program, L"sample", L"TXT"), nullptr);
   // The platform library's own module holds none of them.
   HMODULE library = platform::ModuleFromAddress(reinterpret_cast<const void*>(&platform::ProgramModule));
   EXPECT_NE(library, program);
-  EXPECT_EQ(platform::FindResourceW(library, 7u, L"TXT"), nullptr);
+  EXPECT_EQ(::FindResourceW(library, 7u, L"TXT"), nullptr);
 }
 
 struct PictureCase {
@@ -43,10 +43,10 @@ class ScrollPictures : public testing::TestWithParam<PictureCase> {};
 TEST_P(ScrollPictures, DecodeToTheSizesTheScrollBarsExpect) {
   const PictureCase& c = GetParam();
   HMODULE program = platform::ProgramModule();
-  HRSRC r = platform::FindResourceW(program, c.id, L"PNG");
+  HRSRC r = ::FindResourceW(program, c.id, L"PNG");
   ASSERT_NE(r, nullptr);
   std::unique_ptr<Gdiplus::Image> image(
-      Gdiplus::Image::FromMemory(platform::LockResource(platform::LoadResource(program, r)), platform::SizeofResource(program, r)));
+      Gdiplus::Image::FromMemory(::LockResource(::LoadResource(program, r)), ::SizeofResource(program, r)));
   ASSERT_EQ(image->GetLastStatus(), Gdiplus::Ok);
   EXPECT_EQ(image->GetWidth(), c.width);
   EXPECT_EQ(image->GetHeight(), c.height);
@@ -61,16 +61,16 @@ INSTANTIATE_TEST_SUITE_P(Ids, ScrollPictures, testing::Values(PictureCase{101, 2
 
 TEST(Resources, EmbeddedFontRegistersAsOpenSansSemibold) {
   HMODULE program = platform::ProgramModule();
-  HRSRC r = platform::FindResourceW(program, 106u, L"ttf");
+  HRSRC r = ::FindResourceW(program, 106u, L"ttf");
   ASSERT_NE(r, nullptr);
-  const DWORD size = platform::SizeofResource(program, r);
-  void* bytes = platform::LockResource(platform::LoadResource(program, r));
+  const DWORD size = ::SizeofResource(program, r);
+  void* bytes = ::LockResource(::LoadResource(program, r));
   DWORD count = 0;
-  HANDLE font = platform::AddFontMemResourceEx(bytes, size, nullptr, &count);
+  HANDLE font = ::AddFontMemResourceEx(bytes, size, nullptr, &count);
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(Gdiplus::FontFamily(L"Open Sans Semibold").GetLastStatus(), Gdiplus::Ok);
-  EXPECT_TRUE(platform::RemoveFontMemResourceEx(font));
+  EXPECT_TRUE(::RemoveFontMemResourceEx(font));
 }
 
 }  // namespace

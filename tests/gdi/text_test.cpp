@@ -59,21 +59,21 @@ TEST(MemoryFonts, FindableByFamilyWhileRegistered) {
   ASSERT_FALSE(bytes.empty());
   ASSERT_EQ(Gdiplus::FontFamily(L"Open Sans Semibold").GetLastStatus(), Gdiplus::FontFamilyNotFound);
   DWORD fonts = 0;
-  HANDLE first = platform::AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &fonts);
+  HANDLE first = ::AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &fonts);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(fonts, 1u);
-  HANDLE second = platform::AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &fonts);
+  HANDLE second = ::AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &fonts);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
   EXPECT_EQ(Gdiplus::FontFamily(L"Open Sans Semibold").GetLastStatus(), Gdiplus::Ok);
   // Removing one registration keeps the font for the other.
-  EXPECT_TRUE(platform::RemoveFontMemResourceEx(first));
-  EXPECT_FALSE(platform::RemoveFontMemResourceEx(first));
+  EXPECT_TRUE(::RemoveFontMemResourceEx(first));
+  EXPECT_FALSE(::RemoveFontMemResourceEx(first));
   EXPECT_EQ(Gdiplus::FontFamily(L"Open Sans Semibold").GetLastStatus(), Gdiplus::Ok);
-  EXPECT_TRUE(platform::RemoveFontMemResourceEx(second));
+  EXPECT_TRUE(::RemoveFontMemResourceEx(second));
   EXPECT_EQ(Gdiplus::FontFamily(L"Open Sans Semibold").GetLastStatus(), Gdiplus::FontFamilyNotFound);
   const std::uint8_t junk[64] = {1, 2, 3};
-  EXPECT_EQ(platform::AddFontMemResourceEx(const_cast<std::uint8_t*>(junk), sizeof junk, nullptr, &fonts), nullptr);
+  EXPECT_EQ(::AddFontMemResourceEx(const_cast<std::uint8_t*>(junk), sizeof junk, nullptr, &fonts), nullptr);
 }
 
 TEST(MemoryFonts, PrivateCollectionReportsTheLegacyFamilyName) {
@@ -198,57 +198,57 @@ TEST(GdiText, CalcRectMatchesExtentAndDrawingLeavesAlphaZero) {
   lf.lfHeight = -16;
   lf.lfWeight = FW_NORMAL;
   std::wcscpy(lf.lfFaceName, L"DejaVu Sans");
-  HFONT font = platform::CreateFontIndirectW(&lf);
-  HGDIOBJ old = platform::SelectObject(d.dc, font);
+  HFONT font = ::CreateFontIndirectW(&lf);
+  HGDIOBJ old = ::SelectObject(d.dc, font);
   SIZE extent{};
-  ASSERT_TRUE(platform::GetTextExtentPoint32W(d.dc, L"Device:2", 8, &extent));
+  ASSERT_TRUE(::GetTextExtentPoint32W(d.dc, L"Device:2", 8, &extent));
   RECT calc{10, 5, 10, 5};
-  const int height = platform::DrawTextW(d.dc, L"Device:2", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  const int height = ::DrawTextW(d.dc, L"Device:2", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
   EXPECT_EQ(calc.right - calc.left, extent.cx);
   EXPECT_EQ(calc.bottom - calc.top, extent.cy);
   EXPECT_EQ(height, extent.cy);
   EXPECT_EQ(Ink{}.left, -1);
   EXPECT_EQ(InkOf(*platform::GetBitmapPixels(d.bitmap), true).left, -1);  // nothing drawn by DT_CALCRECT
 
-  platform::SetBkMode(d.dc, TRANSPARENT);
-  platform::SetTextColor(d.dc, RGB(255, 255, 255));
+  ::SetBkMode(d.dc, TRANSPARENT);
+  ::SetTextColor(d.dc, RGB(255, 255, 255));
   RECT r{0, 0, 200, 40};
-  platform::DrawTextW(d.dc, L"Device:2", -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  ::DrawTextW(d.dc, L"Device:2", -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   const Ink ink = InkOf(*platform::GetBitmapPixels(d.bitmap), true);
   ASSERT_GE(ink.left, 0);
   EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 3);
   EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 20, 4);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 200; ++x) ASSERT_EQ(d.At(x, y) >> 24, 0u);  // GDI leaves alpha 0
-  platform::SelectObject(d.dc, old);
-  platform::DeleteObject(font);
+  ::SelectObject(d.dc, old);
+  ::DeleteObject(font);
 }
 
 TEST(GdiText, WordBreakWrapsAndPrefixesAreRemoved) {
   gdi_test::DibDC d(100, 100);
   RECT calc{0, 0, 35, 0};
-  const int oneLine = platform::DrawTextW(d.dc, L"word", -1, &calc, DT_CALCRECT);
+  const int oneLine = ::DrawTextW(d.dc, L"word", -1, &calc, DT_CALCRECT);
   RECT wrapped{0, 0, 35, 0};
-  const int many = platform::DrawTextW(d.dc, L"word word word word", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
+  const int many = ::DrawTextW(d.dc, L"word word word word", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
   EXPECT_EQ(many, 4 * oneLine);  // one word per line
   EXPECT_LE(wrapped.right, 35);
   SIZE plain{};
-  platform::GetTextExtentPoint32W(d.dc, L"Exit", 4, &plain);
+  ::GetTextExtentPoint32W(d.dc, L"Exit", 4, &plain);
   RECT prefixed{0, 0, 0, 0};
-  platform::DrawTextW(d.dc, L"E&xit", -1, &prefixed, DT_CALCRECT | DT_SINGLELINE);
+  ::DrawTextW(d.dc, L"E&xit", -1, &prefixed, DT_CALCRECT | DT_SINGLELINE);
   EXPECT_EQ(prefixed.right, plain.cx);
   RECT literal{0, 0, 0, 0};
-  platform::DrawTextW(d.dc, L"E&xit", -1, &literal, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::DrawTextW(d.dc, L"E&xit", -1, &literal, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   EXPECT_GT(literal.right, plain.cx);
 }
 
 TEST(GdiText, OpaqueBackgroundAndEllipsis) {
   gdi_test::DibDC d(60, 20);
-  platform::SetBkMode(d.dc, OPAQUE);
-  platform::SetBkColor(d.dc, RGB(0, 0, 255));
-  platform::SetTextColor(d.dc, RGB(255, 255, 255));
+  ::SetBkMode(d.dc, OPAQUE);
+  ::SetBkColor(d.dc, RGB(0, 0, 255));
+  ::SetTextColor(d.dc, RGB(255, 255, 255));
   RECT r{0, 0, 60, 20};
-  platform::DrawTextW(d.dc, L"a rather long text here", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+  ::DrawTextW(d.dc, L"a rather long text here", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
   EXPECT_EQ(d.At(59, 0), 0x000000FFu);  // the line box is filled with the background colour
 }
 

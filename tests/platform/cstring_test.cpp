@@ -33,9 +33,9 @@ TEST(CStringOps, SearchAndSlices) {
 
 TEST(Utf8, RoundTripAndInvalidInput) {
   const std::wstring text = L"Gr\u00fc\u00dfe \u6e29\u5ea6 \U0001F321";
-  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
-  EXPECT_EQ(ToUtf8(L"\u00e9"), "\xC3\xA9");
-  EXPECT_EQ(FromUtf8("a\xC3"), std::wstring(L"a\uFFFD"));
-  EXPECT_EQ(FromUtf8("\xFF" "b"), std::wstring(L"\uFFFDb"));
-  EXPECT_EQ(Utf16Length(text), text.size() + 1);
+  EXPECT_EQ(platform::FromUtf8(platform::ToUtf8(text)), text);
+  EXPECT_EQ(platform::ToUtf8(L"\u00e9"), "\xC3\xA9");
+  EXPECT_EQ(platform::FromUtf8("a\xC3"), std::wstring(L"a\uFFFD"));
+  EXPECT_EQ(platform::FromUtf8("\xFF" "b"), std::wstring(L"\uFFFDb"));
+  EXPECT_EQ(platform::Utf16Length(text), text.size() + 1);
 }

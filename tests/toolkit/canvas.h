@@ -74,7 +74,7 @@ inline void WritePng(const std::filesystem::path& file, int width, int height, C
 struct SkinFixtures {
   explicit SkinFixtures(const std::string& name)
       : prefix("tk-" + std::to_string(getpid()) + "-" + name + "/"),
-        folder(std::filesystem::path(ToUtf8(Zelvo::GetSkinFolder().str())) / prefix) {
+        folder(std::filesystem::path(platform::ToUtf8(Zelvo::GetSkinFolder().str())) / prefix) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }
@@ -82,7 +82,7 @@ struct SkinFixtures {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
-  std::wstring Name(const std::string& file) const { return FromUtf8(prefix + file); }
+  std::wstring Name(const std::string& file) const { return platform::FromUtf8(prefix + file); }
   std::filesystem::path Path(const std::string& file) const { return folder / file; }
   std::string prefix;
   std::filesystem::path folder;

@@ -84,12 +84,12 @@ TEST_F(FontTest, GdiFontUsesTheProcessNameSizeAndStyle) {
   TextControl control(&owner);
   control.SetFont(L"Open Sans", 18, static_cast<Gdiplus::FontStyle>(Gdiplus::FontStyleBold | Gdiplus::FontStyleItalic));
   LOGFONTW stock{};
-  platform::GetObjectW(platform::GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
   HFONT font = control.GetGDIFont();
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(control.GetGDIFont(), font) << "kept until cleared";
   LOGFONTW made{};
-  ASSERT_NE(platform::GetObjectW(font, sizeof(made), &made), 0);
+  ASSERT_NE(::GetObjectW(font, sizeof(made), &made), 0);
   EXPECT_EQ(std::wstring(made.lfFaceName), L"DejaVu Sans");
   EXPECT_EQ(made.lfHeight, -18);
   EXPECT_EQ(made.lfWeight, stock.lfWeight + 700);

@@ -92,7 +92,7 @@ TEST_F(ImageCacheTest, ClearingReleasesAndReloads) {
 
 TEST_F(ImageCacheTest, LoadingFromFiles) {
   WriteFourSlices(skins.Path("img_load.png"));
-  const CString folder = Zelvo::GetSkinFolder() + CString(FromUtf8(skins.prefix));
+  const CString folder = Zelvo::GetSkinFolder() + CString(platform::FromUtf8(skins.prefix));
   EXPECT_EQ(Zelvo::MRender::LoadImageFromFile(folder + L"nothing.png"), nullptr);
   std::unique_ptr<Gdiplus::Image> image(Zelvo::MRender::LoadImageFromFile(folder + L"img_load.png"));
   ASSERT_NE(image, nullptr);
@@ -108,7 +108,7 @@ TEST_F(ImageCacheTest, LoadingFromFiles) {
 
 TEST_F(ImageCacheTest, ImageListKeepsIndexedSlicedImages) {
   WriteFourSlices(skins.Path("img_list.png"));
-  const CString full = Zelvo::GetSkinFolder() + CString(FromUtf8(skins.prefix)) + L"img_list.png";
+  const CString full = Zelvo::GetSkinFolder() + CString(platform::FromUtf8(skins.prefix)) + L"img_list.png";
   Zelvo::MImageList list;
   EXPECT_EQ(list.AddImage(full, 7, 4), 0);
   EXPECT_EQ(list.AddImage(L"/nonexistent/none.png", 8, 4), 1) << "a file that does not load is still added";

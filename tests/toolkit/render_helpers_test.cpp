@@ -57,15 +57,15 @@ TEST(RenderHelpersTest, SaveBitmapToFileWritesA24BitBmp) {
   canvas.Fill(0xFF102030);
   BYTE* bits = nullptr;
   HBITMAP bitmap = MRender::CreateARGB32Bitmap(nullptr, 3, 2, &bits);
-  HDC dc = platform::CreateCompatibleDC(nullptr);
-  HGDIOBJ previous = platform::SelectObject(dc, bitmap);
-  platform::BitBlt(dc, 0, 0, 3, 2, canvas.dc, 0, 0, SRCCOPY);
-  platform::SelectObject(dc, previous);
-  platform::DeleteDC(dc);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = ::SelectObject(dc, bitmap);
+  ::BitBlt(dc, 0, 0, 3, 2, canvas.dc, 0, 0, SRCCOPY);
+  ::SelectObject(dc, previous);
+  ::DeleteDC(dc);
 
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("tk-bmp-" + std::to_string(getpid()) + ".bmp");
-  ASSERT_TRUE(MRender::SaveBitmapToFile(bitmap, CString(FromUtf8(file.string()))));
+  ASSERT_TRUE(MRender::SaveBitmapToFile(bitmap, CString(platform::FromUtf8(file.string()))));
   std::ifstream in(file, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(file);
@@ -80,7 +80,7 @@ TEST(RenderHelpersTest, SaveBitmapToFileWritesA24BitBmp) {
   EXPECT_EQ(bytes[55], 0x20);
   EXPECT_EQ(bytes[56], 0x10);
   EXPECT_FALSE(MRender::SaveBitmapToFile(bitmap, L"/nonexistent-folder/x.bmp"));
-  platform::DeleteObject(bitmap);
+  ::DeleteObject(bitmap);
 }
 
 TEST(ControlHooksTest, CursorNamesOutsideTheListLeaveTheCursor) {

@@ -338,8 +338,8 @@ TEST(TextBoundsTest, WidthIsRoundedUpAndHeightFollowsTheFontHeight) {
 
 TEST(DrawTextTest, DrawsInTheColourAndRestoresTheDc) {
   Canvas canvas(120, 40);
-  HFONT font = platform::CreateFontW(-20, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans");
-  platform::SetTextColor(canvas.dc, RGB(1, 2, 3));
+  HFONT font = ::CreateFontW(-20, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans");
+  ::SetTextColor(canvas.dc, RGB(1, 2, 3));
   CRect rect(0, 0, 120, 40);
   MRender::DrawTextW(canvas.dc, rect, L"Hello", RGB(255, 0, 0), font, DT_LEFT | DT_TOP | DT_SINGLELINE);
   int redPixels = 0;
@@ -353,9 +353,9 @@ TEST(DrawTextTest, DrawsInTheColourAndRestoresTheDc) {
     }
   }
   EXPECT_GT(redPixels, 20);
-  EXPECT_EQ(platform::GetTextColor(canvas.dc), RGB(1, 2, 3));
+  EXPECT_EQ(::GetTextColor(canvas.dc), RGB(1, 2, 3));
   MRender::DrawTextW(canvas.dc, rect, nullptr, RGB(255, 0, 0), font, 0);  // null text: nothing
-  platform::DeleteObject(font);
+  ::DeleteObject(font);
 }
 
 TEST(DrawColorTest, FillsWithArgbUnlessTransparent) {
@@ -374,20 +374,20 @@ TEST(Argb32BitmapTest, BottomUpRowsWithDirectPixels) {
   ASSERT_NE(bitmap, nullptr);
   ASSERT_NE(bits, nullptr);
   BITMAP info{};
-  ASSERT_NE(platform::GetObjectW(bitmap, sizeof(info), &info), 0);
+  ASSERT_NE(::GetObjectW(bitmap, sizeof(info), &info), 0);
   EXPECT_EQ(info.bmWidth, 3);
   EXPECT_EQ(info.bmHeight, 2);
   EXPECT_EQ(info.bmBitsPixel, 32);
   // Row 0 of memory is the bottom row.
   reinterpret_cast<std::uint32_t*>(bits)[0] = 0xFF112233;
-  HDC dc = platform::CreateCompatibleDC(nullptr);
-  HGDIOBJ previous = platform::SelectObject(dc, bitmap);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = ::SelectObject(dc, bitmap);
   Canvas canvas(3, 2);
-  platform::BitBlt(canvas.dc, 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+  ::BitBlt(canvas.dc, 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
   EXPECT_EQ(canvas.At(0, 1), 0xFF112233u);
-  platform::SelectObject(dc, previous);
-  platform::DeleteDC(dc);
-  platform::DeleteObject(bitmap);
+  ::SelectObject(dc, previous);
+  ::DeleteDC(dc);
+  ::DeleteObject(bitmap);
 }
 
 }  // namespace

@@ -487,7 +487,7 @@ TEST_F(TrayTest, RegistersWithTheWatcherAndServesItsProperties) {
   ASSERT_NE(record_.hIcon, nullptr);
   record_.uFlags = NIF_ICON;
   ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &record_));
-  platform::DestroyIcon(record_.hIcon);
+  ::DestroyIcon(record_.hIcon);
   record_.hIcon = nullptr;
   pixmaps = Property(service, "IconPixmap");
   ASSERT_NE(pixmaps, nullptr);
@@ -511,7 +511,7 @@ TEST_F(TrayTest, AnIconHandleGivesOnePictureWithStraightAlpha) {
   record_.hIcon = icon;
   ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &record_));
   added_ = true;
-  platform::DestroyIcon(icon);  // the item keeps a copy of the picture
+  ::DestroyIcon(icon);  // the item keeps a copy of the picture
   const std::string service = RegisteredService();
   GVariant* pixmaps = Property(service, "IconPixmap");
   ASSERT_NE(pixmaps, nullptr);

@@ -439,9 +439,9 @@ class WindowRegionTest : public WindowTest {};
 
 TEST_F(WindowRegionTest, ARegionShapesTheWindowForInputAndTheDisplay) {
   HWND hwnd = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{100, 100, 150, 150});
-  HRGN region = platform::CreateRoundRectRgn(0, 0, 50, 50, 20, 20);
+  HRGN region = ::CreateRoundRectRgn(0, 0, 50, 50, 20, 20);
   ASSERT_TRUE(SetWindowRgn(hwnd, region, TRUE));
-  EXPECT_EQ(GetWindowRgnHandle(hwnd), region);
+  EXPECT_EQ(platform::GetWindowRgnHandle(hwnd), region);
   EXPECT_EQ(WindowFromPoint(POINT{125, 125}), hwnd);
   EXPECT_EQ(WindowFromPoint(POINT{100, 100}), nullptr) << "the cut corner lets the point through";
   const auto shape = platform::offscreen::NativeShape(hwnd);

@@ -19,9 +19,9 @@ constexpr std::uint32_t kRed = 0x00FF0000u;  // what GDI writes for RGB(255, 0, 
 constexpr std::uint32_t kBlue = 0x000000FFu;
 
 void Fill(HDC dc, RECT r, COLORREF colour) {
-  HBRUSH brush = platform::CreateSolidBrush(colour);
-  EXPECT_NE(platform::FillRect(dc, &r, brush), 0);
-  platform::DeleteObject(brush);
+  HBRUSH brush = ::CreateSolidBrush(colour);
+  EXPECT_NE(::FillRect(dc, &r, brush), 0);
+  ::DeleteObject(brush);
 }
 
 // The window's current backing pixel, read through a fresh DC.
@@ -56,8 +56,8 @@ TEST_F(DcResizeTest, GetDcDrawsSafelyAcrossAResizeAndItsLaterDrawingIsNotShown) 
     ASSERT_TRUE(resize.run(hwnd));
 
     // Still the 40 x 30 pixels it was opened on, alive and drawable.
-    EXPECT_EQ(platform::GetDeviceCaps(dc, HORZRES), 40);
-    EXPECT_EQ(platform::GetDeviceCaps(dc, VERTRES), 30);
+    EXPECT_EQ(::GetDeviceCaps(dc, HORZRES), 40);
+    EXPECT_EQ(::GetDeviceCaps(dc, VERTRES), 30);
     Fill(dc, RECT{0, 0, 40, 30}, RGB(0, 0, 255));
     EXPECT_EQ(platform::GetDCSurface(dc)->PixelAt(39, 29), kBlue);
     EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
@@ -90,7 +90,7 @@ LRESULT ResizingPaintProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     MoveWindow(hwnd, 0, 0, 100, 70, TRUE);
     Fill(dc, RECT{0, 0, 100, 70}, RGB(0, 0, 255));  // only the old 50 x 40 pixels exist here
     g_pixelAfterResize = platform::GetDCSurface(dc)->PixelAt(49, 39);
-    g_widthAfterResize = platform::GetDeviceCaps(dc, HORZRES);
+    g_widthAfterResize = ::GetDeviceCaps(dc, HORZRES);
   }
   EndPaint(hwnd, &ps);
   return 0;

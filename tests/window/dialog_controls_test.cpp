@@ -23,9 +23,9 @@ class DialogControlsTest : public window_test::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     // A 4-slice button skin, 40 x 30 each: normal red, hover green, pressed blue, disabled grey.
-    folder_ = std::filesystem::path(ToUtf8(Zelvo::GetSkinFolder().GetString()));
+    folder_ = std::filesystem::path(platform::ToUtf8(Zelvo::GetSkinFolder().GetString()));
     std::filesystem::create_directories(folder_);
-    HDC dc = platform::CreateCompatibleDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(nullptr);
     BYTE* bits = nullptr;
     HBITMAP bitmap = Zelvo::MRender::CreateARGB32Bitmap(dc, 160, 30, &bits);
     const std::uint32_t slices[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF808080u};
@@ -33,9 +33,9 @@ class DialogControlsTest : public window_test::WindowTest {
     for (int y = 0; y < 30; ++y) {
       for (int x = 0; x < 160; ++x) pixels[y * 160 + x] = slices[x / 40];
     }
-    ASSERT_TRUE(Zelvo::MRender::SaveBitmapToFile(bitmap, CString(FromUtf8((folder_ / kSkin).string()).c_str())));
-    platform::DeleteObject(bitmap);
-    platform::DeleteDC(dc);
+    ASSERT_TRUE(Zelvo::MRender::SaveBitmapToFile(bitmap, CString(platform::FromUtf8((folder_ / kSkin).string()).c_str())));
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
   }
   void TearDown() override {
     std::filesystem::remove(folder_ / kSkin);
@@ -60,7 +60,7 @@ TEST_F(DialogControlsTest, AButtonClickedByTheUserReportsPressAndClickAndShowsEa
     d.SetLayered(TRUE);
     button = static_cast<Zelvo::MButton*>(d.CreateControl(L"MButton", 33, CRect(20, 20, 120, 60), L"", 1, 1));
     ASSERT_NE(button, nullptr);
-    button->SetImage(FromUtf8(skin).c_str(), 4);
+    button->SetImage(platform::FromUtf8(skin).c_str(), 4);
   };
   HWND hwnd = CreateShown(dialog);
   EXPECT_EQ(Shown(dialog, 70, 40), 0xFFFF0000u) << "normal";

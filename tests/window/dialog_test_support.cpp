@@ -24,10 +24,10 @@ RecordingControl::RecordingControl(Zelvo::MObject* owner, std::string controlNam
     : MControl(owner, id, rect, TRUE, TRUE, TRUE), name(std::move(controlName)), colour(fill) {}
 
 void RecordingControl::DrawControl(HDC& dc, CRect) {
-  HBRUSH brush = platform::CreateSolidBrush(colour);
+  HBRUSH brush = ::CreateSolidBrush(colour);
   RECT r = rect_;
-  platform::FillRect(dc, &r, brush);
-  platform::DeleteObject(brush);
+  ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
 }
 
 BOOL RecordingControl::OnControlMouseMove(UINT, CPoint point) {

@@ -31,7 +31,7 @@ class DropReceiver : public RecordingControl {
  public:
   DropReceiver(Zelvo::MObject* owner, CRect rect) : RecordingControl(owner, "receiver", 50, rect) {}
   ~DropReceiver() override {
-    for (HBITMAP image : images) platform::DeleteObject(image);
+    for (HBITMAP image : images) ::DeleteObject(image);
   }
   LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_LBUTTONUP) ++releases;
@@ -183,7 +183,7 @@ void ExpectQuadrants(HBITMAP bitmap, const char* name) {
 // registered target, the way DoDragDrop does; returns the effect DragEnter
 // chose.
 DWORD DropOn(HWND hwnd, IDataObject* data, DWORD keys = 0, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE) {
-  IDropTarget* target = GetRegisteredDropTarget(hwnd);
+  IDropTarget* target = platform::GetRegisteredDropTarget(hwnd);
   EXPECT_NE(target, nullptr);
   if (target == nullptr) return DROPEFFECT_NONE;
   POINT at = Screen(hwnd, 50, 50);
@@ -261,7 +261,7 @@ TEST_F(DragDropTest, MalformedDibsAreRefusedWithoutAPicture) {
     cases.push_back({"bit fields without masks", b});
   }
   for (const DibCase& c : cases) {
-    EXPECT_EQ(CreateBitmapFromPackedDib(c.bytes.data(), c.bytes.size()), nullptr) << c.name;
+    EXPECT_EQ(platform::CreateBitmapFromPackedDib(c.bytes.data(), c.bytes.size()), nullptr) << c.name;
   }
 
   DndDialog dialog;
@@ -308,13 +308,13 @@ TEST_F(DragDropTest, FileListsArriveAndTheFirstPictureFileIsShown) {
     receiver = static_cast<DndDialog&>(d).Adopt(new DropReceiver(&d, CRect(0, 0, 100, 100)));
   };
   HWND hwnd = CreateShown(dialog);
-  const std::wstring widePicture = FromUtf8(picture), wideText = FromUtf8(text);
+  const std::wstring widePicture = platform::FromUtf8(picture), wideText = platform::FromUtf8(text);
   struct {
     std::vector<std::wstring> files;
     size_t images;  // pictures the window holds after the drop
-  } cases[] = {{{widePicture, wideText}, 1}, {{wideText, widePicture}, 1}, {{FromUtf8(folder)}, 1}};
+  } cases[] = {{{widePicture, wideText}, 1}, {{wideText, widePicture}, 1}, {{platform::FromUtf8(folder)}, 1}};
   for (const auto& c : cases) {
-    Zelvo::CIDataObject* data = DataWith(CF_HDROP, TYMED_HGLOBAL, CreateDropFiles(c.files, POINT{5, 6}));
+    Zelvo::CIDataObject* data = DataWith(CF_HDROP, TYMED_HGLOBAL, platform::CreateDropFiles(c.files, POINT{5, 6}));
     DropOn(hwnd, data);
     data->Release();
     EXPECT_EQ(receiver->images.size(), c.images);
@@ -419,7 +419,7 @@ TEST_F(DragDropTest, EffectFollowsTheKeysAndWhatTheSourceAllows) {
 }
 
 TEST_F(DragDropTest, DataObjectAnswersAndCopies) {
-  HBITMAP bitmap = CreateBitmapFromPackedDib(WellFormedDibs()[0].bytes.data(), WellFormedDibs()[0].bytes.size());
+  HBITMAP bitmap = platform::CreateBitmapFromPackedDib(WellFormedDibs()[0].bytes.data(), WellFormedDibs()[0].bytes.size());
   ASSERT_NE(bitmap, nullptr);
   Zelvo::CIDataObject* data = DataWith(CF_BITMAP, TYMED_GDI, bitmap);
   struct {
@@ -555,7 +555,7 @@ TEST_F(DragDropTest, RegistrationIsOncePerTopLevelWindow) {
   EXPECT_EQ(RegisterDragDrop(hwnd, extra), DRAGDROP_E_ALREADYREGISTERED) << "the dialog registered itself";
   EXPECT_EQ(RegisterDragDrop(nullptr, extra), DRAGDROP_E_INVALIDHWND);
   ::DestroyWindow(hwnd);
-  EXPECT_EQ(GetRegisteredDropTarget(hwnd), nullptr);
+  EXPECT_EQ(platform::GetRegisteredDropTarget(hwnd), nullptr);
   EXPECT_EQ(RevokeDragDrop(hwnd), DRAGDROP_E_NOTREGISTERED) << "the window revoked its target as it went";
   extra->Release();
 }

@@ -31,7 +31,7 @@ class MEditTest : public window_test::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    folder_ = std::filesystem::path(ToUtf8(Zelvo::GetSkinFolder().GetString()));
+    folder_ = std::filesystem::path(platform::ToUtf8(Zelvo::GetSkinFolder().GetString()));
     std::filesystem::create_directories(folder_);
     // A black frame skin (4 slices of 20 x 20) and a 2-slice 12 x 12 icon.
     WriteBitmap(kSkin, 80, 20, [](int) { return 0xFF000000u; });
@@ -45,22 +45,22 @@ class MEditTest : public window_test::WindowTest {
   }
   template <typename Colour>
   void WriteBitmap(const std::string &name, int width, int height, Colour colour) {
-    HDC dc = platform::CreateCompatibleDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(nullptr);
     BYTE *bits = nullptr;
     HBITMAP bitmap = Zelvo::MRender::CreateARGB32Bitmap(dc, width, height, &bits);
     auto *pixels = reinterpret_cast<std::uint32_t *>(bits);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) pixels[y * width + x] = colour(x);
     }
-    ASSERT_TRUE(Zelvo::MRender::SaveBitmapToFile(bitmap, CString(FromUtf8((folder_ / name).string()).c_str())));
-    platform::DeleteObject(bitmap);
-    platform::DeleteDC(dc);
+    ASSERT_TRUE(Zelvo::MRender::SaveBitmapToFile(bitmap, CString(platform::FromUtf8((folder_ / name).string()).c_str())));
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
   }
 
   // A dialog with one MEdit made by class name.
   Zelvo::MEdit *Make(TestDialog &dialog, bool layered, const std::function<void(Zelvo::MEdit &)> &setup = {}) {
     Zelvo::MEdit *edit = nullptr;
-    const std::wstring skin = FromUtf8(kSkin);
+    const std::wstring skin = platform::FromUtf8(kSkin);
     dialog.build = [&](TestDialog &d, CRect) {
       d.SetLayered(layered ? TRUE : FALSE);
       edit = static_cast<Zelvo::MEdit *>(d.CreateControl(L"MEdit", kId, kEditRect, L"", 1, 1));
@@ -225,7 +225,7 @@ TEST_F(MEditTest, EnterAndFocusLossReportTheEndOfEditing) {
 
 TEST_F(MEditTest, TheIconEndsEditingAndReportsItsOwnCodes) {
   TestDialog dialog;
-  const std::wstring icon = FromUtf8(kIcon);
+  const std::wstring icon = platform::FromUtf8(kIcon);
   Zelvo::MEdit *edit = Make(dialog, false, [&](Zelvo::MEdit &e) { EXPECT_TRUE(e.SetIconImage(icon.c_str(), 2)); });
   EXPECT_EQ(edit->GetIconRect(), CRect(220 - 12 - 9, 30, 220 - 9, 42));
   EXPECT_EQ(edit->GetTextRect().right, 220 - 12 - 12);

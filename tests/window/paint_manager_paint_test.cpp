@@ -86,18 +86,18 @@ class BackgroundImageTest : public PaintTest {
  protected:
   void SetUp() override {
     PaintTest::SetUp();
-    folder_ = std::filesystem::path(ToUtf8(Zelvo::GetSkinFolder().GetString()));
+    folder_ = std::filesystem::path(platform::ToUtf8(Zelvo::GetSkinFolder().GetString()));
     std::filesystem::create_directories(folder_);
-    HDC dc = platform::CreateCompatibleDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(nullptr);
     BYTE* bits = nullptr;
     HBITMAP bitmap = Zelvo::MRender::CreateARGB32Bitmap(dc, 64, 64, &bits);
     auto* pixels = reinterpret_cast<std::uint32_t*>(bits);
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 64; ++x) pixels[(63 - y) * 64 + x] = (x < 30 && y < 30) ? 0xFFFF0000u : 0xFF0000FFu;
     }
-    ASSERT_TRUE(Zelvo::MRender::SaveBitmapToFile(bitmap, CString(FromUtf8((folder_ / kName).string()).c_str())));
-    platform::DeleteObject(bitmap);
-    platform::DeleteDC(dc);
+    ASSERT_TRUE(Zelvo::MRender::SaveBitmapToFile(bitmap, CString(platform::FromUtf8((folder_ / kName).string()).c_str())));
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
   }
   void TearDown() override {
     std::filesystem::remove(folder_ / kName);
@@ -128,7 +128,7 @@ TEST_F(BackgroundImageTest, ModesStretchFrameOrDrawNothing) {
     dialog.build = [&](TestDialog& d, CRect) {
       d.SetLayered(TRUE);
       d.SetBackMode(c.mode, c.value);
-      ASSERT_TRUE(d.LoadBKImage(CString(FromUtf8(kName).c_str())));
+      ASSERT_TRUE(d.LoadBKImage(CString(platform::FromUtf8(kName).c_str())));
     };
     CreateShown(dialog);
     EXPECT_EQ(PixelAfterPaint(dialog, 29, 29), c.at29);
@@ -141,7 +141,7 @@ TEST_F(BackgroundImageTest, AMissingImageLeavesThePlainBackground) {
   TestDialog dialog;
   dialog.build = [this](TestDialog& d, CRect) {
     d.SetLayered(TRUE);
-    EXPECT_TRUE(d.LoadBKImage(CString(FromUtf8(kName).c_str())));
+    EXPECT_TRUE(d.LoadBKImage(CString(platform::FromUtf8(kName).c_str())));
     EXPECT_FALSE(d.LoadBKImage(CString(L"no_such_image.png"))) << "the old image is dropped";
   };
   CreateShown(dialog);

@@ -211,10 +211,10 @@ TEST_F(ShadowTest, ShapedParentCastsItsShape) {
   TestDialog dialog;
   HWND hwnd = CreateShown(dialog);
   // The parent's window region cuts a 40 x 40 notch out of its top-left corner.
-  HRGN whole = platform::CreateRectRgn(0, 0, 300, 200);
-  HRGN notch = platform::CreateRectRgn(0, 0, 40, 40);
-  platform::CombineRgn(whole, whole, notch, RGN_DIFF);
-  platform::DeleteObject(notch);
+  HRGN whole = ::CreateRectRgn(0, 0, 300, 200);
+  HRGN notch = ::CreateRectRgn(0, 0, 40, 40);
+  ::CombineRgn(whole, whole, notch, RGN_DIFF);
+  ::DeleteObject(notch);
   ::SetWindowRgn(hwnd, whole, TRUE);
   dialog.CreateShadow(true, false);
   shadow = dialog.GetPaintManager().GetShadow().GetShadowWindow();

@@ -73,8 +73,8 @@ TEST_F(WindowIconTest, SetIconGivesTheWindowAndTheDisplayBothSystemSizes) {
   EXPECT_TRUE(platform::offscreen::NativeIcon(hwnd).empty());
 
   ::DestroyWindow(hwnd);
-  EXPECT_TRUE(platform::DestroyIcon(big));
-  EXPECT_TRUE(platform::DestroyIcon(small));
+  EXPECT_TRUE(::DestroyIcon(big));
+  EXPECT_TRUE(::DestroyIcon(small));
 }
 
 TEST_F(WindowIconTest, OneIconForBothSlotsReachesTheDisplayOnceAndADestroyedOneNotAtAll) {
@@ -88,7 +88,7 @@ TEST_F(WindowIconTest, OneIconForBothSlotsReachesTheDisplayOnceAndADestroyedOneN
   ExpectSolid(shown[0].get(), 16, kSmallColour);
 
   // The window still names the destroyed icon; the display is given nothing for it.
-  ASSERT_TRUE(platform::DestroyIcon(icon));
+  ASSERT_TRUE(::DestroyIcon(icon));
   SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   EXPECT_TRUE(platform::offscreen::NativeIcon(hwnd).empty());
   EXPECT_EQ(platform::GetIconBitmap(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0))), nullptr);

@@ -131,9 +131,9 @@ TEST(X11DndData, MutatedInputsAreReadWithoutFault) {
     long long width = 0, height = 0;
     EncodedImageSize(exact.data(), exact.size(), &width, &height);
     ParseUriList(exact.data(), exact.size(), 4096);
-    if (HBITMAP bitmap = CreateBitmapFromPackedDib(exact.data(), exact.size())) {
+    if (HBITMAP bitmap = platform::CreateBitmapFromPackedDib(exact.data(), exact.size())) {
       ++pictures;
-      platform::DeleteObject(bitmap);
+      ::DeleteObject(bitmap);
     }
   }
   EXPECT_GT(pictures, 0) << "some mutated bitmaps are still well formed";

@@ -23,10 +23,10 @@ class DraggablePicture : public Zelvo::MControl {
   }
   void DrawControl(HDC& dc, CRect) override {
     const std::uint32_t c = DndDialog::kColour;
-    HBRUSH brush = platform::CreateSolidBrush(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    HBRUSH brush = ::CreateSolidBrush(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
     RECT r = rect_;
-    platform::FillRect(dc, &r, brush);
-    platform::DeleteObject(brush);
+    ::FillRect(dc, &r, brush);
+    ::DeleteObject(brush);
   }
   BOOL OnControlLButtonDown(UINT, CPoint) override {
     pressed_->store(true);

@@ -113,10 +113,10 @@ TEST_F(X11Edit, TextTypedOnTheKeyboardArrivesIncludingOtherScripts) {
   const std::string typed = "Hi \xd0\x96\xd0\xb8\xd0\xb2 \xce\xbb\xcf\x8c";  // "Hi Жив λό"
   const int status = ToolWhilePumping({"xdotool", "type", "--delay", "60", typed});
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == FromUtf8(typed); })) << ToUtf8(TextOf(edit_));
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == platform::FromUtf8(typed); })) << platform::ToUtf8(TextOf(edit_));
   // Keys edit it as well: two Backspaces and a Home.
   EXPECT_EQ(ToolWhilePumping({"xdotool", "key", "--delay", "40", "BackSpace", "BackSpace", "Home", "x"}), 0);
-  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == L"xHi \u0416\u0438\u0432 "; })) << ToUtf8(TextOf(edit_));
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == L"xHi \u0416\u0438\u0432 "; })) << platform::ToUtf8(TextOf(edit_));
 }
 
 TEST_F(X11Edit, ACopyPastesIntoAnotherClientAndTheSelectionIsPrimary) {
@@ -144,13 +144,13 @@ TEST_F(X11Edit, TextCopiedInAnotherClientPastesWithCtrlVAndTheMiddleButton) {
   // the server ends.
   OfferWithXclip("printf '%s' 'from \xce\xb1'", "clipboard");
   EXPECT_EQ(ToolWhilePumping({"xdotool", "key", "--delay", "40", "ctrl+v"}), 0);
-  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == L"from \u03b1"; })) << ToUtf8(TextOf(edit_));
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == L"from \u03b1"; })) << platform::ToUtf8(TextOf(edit_));
 
   OfferWithXclip("printf '%s' '[mid]'", "primary");
   // The middle button pastes the primary selection where it clicks: at the
   // start here.
   EXPECT_EQ(ToolWhilePumping({"xdotool", "mousemove", "--sync", "111", "120", "click", "2"}), 0);
-  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == L"[mid]from \u03b1"; })) << ToUtf8(TextOf(edit_));
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit_) == L"[mid]from \u03b1"; })) << platform::ToUtf8(TextOf(edit_));
 }
 
 // A text of megabytes comes from its owner in pieces (INCR); all of it arrives, and Ctrl+V puts

@@ -30,7 +30,7 @@ class X11Icon : public XvfbTest {
   }
   void TearDown() override {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
-    for (HICON icon : icons_) platform::DestroyIcon(icon);
+    for (HICON icon : icons_) ::DestroyIcon(icon);
     XvfbTest::TearDown();
   }
 
@@ -43,17 +43,17 @@ class X11Icon : public XvfbTest {
 
   // An icon with the given premultiplied pixels, rows top-down.
   HICON MakeIcon(int width, int height, const std::vector<std::uint32_t>& pixels) {
-    HDC dc = platform::CreateCompatibleDC(nullptr);
-    HBITMAP colour = platform::CreateCompatibleBitmap(dc, width, height);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP colour = ::CreateCompatibleBitmap(dc, width, height);
     platform::Bitmap* bits = platform::GetBitmapPixels(colour);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) bits->SetPixel(x, y, pixels[static_cast<size_t>(y * width + x)]);
     ICONINFO info{};
     info.fIcon = TRUE;
     info.hbmColor = colour;
-    HICON icon = platform::CreateIconIndirect(&info);
-    platform::DeleteObject(colour);
-    platform::DeleteDC(dc);
+    HICON icon = ::CreateIconIndirect(&info);
+    ::DeleteObject(colour);
+    ::DeleteDC(dc);
     icons_.push_back(icon);
     return icon;
   }

@@ -15,7 +15,7 @@ constexpr UINT kReflected = 0x2000;
 }  // namespace
 
 CEditWnd::~CEditWnd() {
-  if (brush_ != nullptr) platform::DeleteObject(brush_);
+  if (brush_ != nullptr) ::DeleteObject(brush_);
 }
 
 LRESULT CEditWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -60,9 +60,9 @@ LRESULT CEditWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC + kReflected: {
       if (edit_ == nullptr || edit_->GetEditBKColor() == 0xFFFFFFFF) return 0;
       HDC dc = reinterpret_cast<HDC>(wParam);
-      platform::SetBkMode(dc, TRANSPARENT);
-      platform::SetTextColor(dc, edit_->GetTextColor().ToCOLORREF());
-      if (brush_ == nullptr) brush_ = platform::CreateSolidBrush(edit_->GetEditBKColor());
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, edit_->GetTextColor().ToCOLORREF());
+      if (brush_ == nullptr) brush_ = ::CreateSolidBrush(edit_->GetEditBKColor());
       return reinterpret_cast<LRESULT>(brush_);
     }
     default:

@@ -171,10 +171,10 @@ void MButton::DrawControl(HDC& dc, CRect) {
     UpdateMemDC(dc, stripCount_ * width, height);
     HDC cache = cache_.dc;
     if (cache == nullptr) return;
-    platform::SetBkMode(cache, TRANSPARENT);
+    ::SetBkMode(cache, TRANSPARENT);
     for (int i = 0; i < stripCount_; ++i) {
       const CRect strip(i * width, 0, (i + 1) * width, height);
-      platform::BitBlt(cache, strip.left, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      ::BitBlt(cache, strip.left, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
       {
         Gdiplus::Graphics graphics(cache);
         RenderStrip(graphics, i, strip);
@@ -184,7 +184,7 @@ void MButton::DrawControl(HDC& dc, CRect) {
   }
   if (cache_.dc == nullptr) return;
   const int shown = std::clamp(ShownStrip(), 0, stripCount_ - 1);
-  platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, shown * width, 0, SRCCOPY);
+  ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, shown * width, 0, SRCCOPY);
 }
 
 }  // namespace Zelvo

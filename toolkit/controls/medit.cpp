@@ -39,7 +39,7 @@ MEdit::~MEdit() {
     editWnd_ = nullptr;
   }
   delete icon_;
-  if (editFont_ != nullptr) platform::DeleteObject(editFont_);
+  if (editFont_ != nullptr) ::DeleteObject(editFont_);
 }
 
 void MEdit::RequestRepaint(BOOL refresh) {
@@ -146,7 +146,7 @@ void MEdit::SetControlRect(CRect rect) {
 
 void MEdit::SetEditFont(const wchar_t *name, int size, BOOL bold, BOOL underline, BOOL italic) {
   LOGFONTW font{};
-  platform::GetObjectW(platform::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
   std::wcsncpy(font.lfFaceName, name ? name : L"", 31);
   font.lfFaceName[31] = L'\0';
   font.lfHeight = -size;
@@ -154,9 +154,9 @@ void MEdit::SetEditFont(const wchar_t *name, int size, BOOL bold, BOOL underline
   if (bold) font.lfWeight += FW_BOLD;
   font.lfUnderline = underline ? TRUE : FALSE;
   font.lfItalic = italic ? TRUE : FALSE;
-  HFONT made = platform::CreateFontIndirectW(&font);
+  HFONT made = ::CreateFontIndirectW(&font);
   if (made == nullptr) return;
-  if (editFont_ != nullptr) platform::DeleteObject(editFont_);
+  if (editFont_ != nullptr) ::DeleteObject(editFont_);
   editFont_ = made;
   if (editWnd_ != nullptr) editWnd_->SendMessageW(WM_SETFONT, reinterpret_cast<WPARAM>(editFont_), TRUE);
 }
@@ -193,16 +193,16 @@ void MEdit::ShowEdit() {
   HFONT font = GetDefaultFont();
   if (!multiLine_) {
     // A band as high as a line of the font, so that no descender is cut off.
-    HDC measure = platform::CreateCompatibleDC(nullptr);
-    HGDIOBJ old = platform::SelectObject(measure, font);
+    HDC measure = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(measure, font);
     TEXTMETRICW metrics{};
-    if (platform::GetTextMetricsW(measure, &metrics) && metrics.tmHeight > r.Height()) {
+    if (::GetTextMetricsW(measure, &metrics) && metrics.tmHeight > r.Height()) {
       const int grow = metrics.tmHeight - r.Height();
       r.top -= grow / 2;
       r.bottom = r.top + metrics.tmHeight;
     }
-    platform::SelectObject(measure, old);
-    platform::DeleteDC(measure);
+    ::SelectObject(measure, old);
+    ::DeleteDC(measure);
   }
   if (layered) {
     POINT origin{0, 0};
@@ -379,11 +379,11 @@ void MEdit::DrawStripText(HDC dc, int strip, int width) {
   if (!empty && password_) text.assign(text.size(), passwordChar_);
   COLORREF colour = empty ? kTipGrey : textColour_.ToCOLORREF();
   if (strip == 3) colour = kDisabledGrey;
-  HGDIOBJ old = platform::SelectObject(dc, GetDefaultFont());
-  platform::SetBkMode(dc, TRANSPARENT);
-  platform::SetTextColor(dc, colour);
-  platform::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_NOPREFIX);
-  platform::SelectObject(dc, old);
+  HGDIOBJ old = ::SelectObject(dc, GetDefaultFont());
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, colour);
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_NOPREFIX);
+  ::SelectObject(dc, old);
 }
 
 void MEdit::DrawControl(HDC &dc, CRect) {
@@ -395,7 +395,7 @@ void MEdit::DrawControl(HDC &dc, CRect) {
     HDC cache = cache_.dc;
     if (cache == nullptr) return;
     for (int strip = 0; strip < 4; ++strip) {
-      platform::BitBlt(cache, strip * width, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      ::BitBlt(cache, strip * width, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
       if (image_ != nullptr && frameWidth_ > 0) {
         Gdiplus::Graphics graphics(cache);
         const int slice = std::min(strip, std::max(imageCount_, 1) - 1);
@@ -406,7 +406,7 @@ void MEdit::DrawControl(HDC &dc, CRect) {
     }
   }
   if (cache_.dc != nullptr) {
-    platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, std::clamp(look_, 0, 3) * width, 0, SRCCOPY);
+    ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, std::clamp(look_, 0, 3) * width, 0, SRCCOPY);
   }
   if (icon_ != nullptr && iconSliceWidth_ > 0) {
     Gdiplus::Graphics graphics(dc);

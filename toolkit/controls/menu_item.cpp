@@ -113,7 +113,7 @@ void MenuItem::DrawControl(HDC& dc, CRect) {
     }
     for (int k = 0; k < frames; ++k) {
       const int left = k * width;
-      platform::BitBlt(cache, left, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      ::BitBlt(cache, left, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
       Gdiplus::Graphics graphics(cache);
       if (k == 1 || k == 2) {
         Gdiplus::SolidBrush fill(selectColour_);
@@ -149,7 +149,7 @@ void MenuItem::DrawControl(HDC& dc, CRect) {
   }
   if (cache_.dc == nullptr) return;
   const int shown = std::clamp(state_, 0, frames - 1);
-  platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, shown * width, 0, SRCCOPY);
+  ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, shown * width, 0, SRCCOPY);
 }
 
 }  // namespace Zelvo

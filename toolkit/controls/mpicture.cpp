@@ -117,11 +117,11 @@ void MPicture::DrawControl(HDC& dc, CRect) {
     UpdateMemDC(dc, width, height);
     HDC cache = cache_.dc;
     if (cache == nullptr) return;
-    platform::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+    ::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
     Gdiplus::Graphics graphics(cache);
     DrawImage(graphics, width, height);
   }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
 }
 
 }  // namespace Zelvo

@@ -98,7 +98,7 @@ void MProgress::DrawControl(HDC& dc, CRect) {
     UpdateMemDC(dc, w, h);
     HDC cache = cache_.dc;
     if (cache == nullptr) return;
-    platform::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
+    ::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
     Gdiplus::Graphics graphics(cache);
     const int fill = FillWidth(w);
     if (foreground_.image != nullptr) {
@@ -136,7 +136,7 @@ void MProgress::DrawControl(HDC& dc, CRect) {
       DrawControlText(*this, graphics, ProgressText(), LayoutOf(layout), textColour_, CentredLineFormat(), false);
     }
   }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
+  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
 }
 
 }  // namespace Zelvo

@@ -29,11 +29,11 @@ void MScroll::DrawControl(HDC& dc, CRect) {
     UpdateMemDC(dc, width, height);
     HDC cache = cache_.dc;
     if (cache == nullptr) return;
-    platform::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+    ::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
     Gdiplus::Graphics graphics(cache);
     DrawBar(graphics);
   }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
 }
 
 void MScroll::SetControlRect(CRect rect) {

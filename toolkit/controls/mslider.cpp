@@ -161,7 +161,7 @@ void MSlider::DrawControl(HDC& dc, CRect) {
     UpdateMemDC(dc, w, h);
     HDC cache = cache_.dc;
     if (cache == nullptr) return;
-    platform::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
+    ::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
     Gdiplus::Graphics graphics(cache);
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     Gdiplus::SolidBrush track{Gdiplus::Color(0xFF888888)};
@@ -173,7 +173,7 @@ void MSlider::DrawControl(HDC& dc, CRect) {
       graphics.FillEllipse(&white, l, h / 2 - 8, thumbWidth_, thumbWidth_);
     }
   }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
+  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
 }
 
 // ---------------------------------------------------------------- MSlider2
@@ -227,7 +227,7 @@ void MSlider2::DrawControl(HDC& dc, CRect) {
     UpdateMemDC(dc, w, h);
     HDC cache = cache_.dc;
     if (cache == nullptr) return;
-    platform::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
+    ::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
     Gdiplus::Graphics graphics(cache);
     Gdiplus::SolidBrush grey{Gdiplus::Color(0xFF6F6F6F)};
     graphics.FillRectangle(&grey, 0, h / 2 - 1, w - thumbWidth_ - 60, 1);
@@ -246,7 +246,7 @@ void MSlider2::DrawControl(HDC& dc, CRect) {
                       CentredLineFormat(), false);
     }
   }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
+  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
 }
 
 }  // namespace Zelvo

@@ -93,9 +93,9 @@ void MText::DrawControl(HDC& dc, CRect) {
       Gdiplus::SolidBrush brush(textBackColour_);
       fill.FillRectangle(&brush, 0, 0, width, height);
     } else {
-      platform::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      ::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
     }
-    platform::SetBkMode(cache, TRANSPARENT);
+    ::SetBkMode(cache, TRANSPARENT);
 
     Gdiplus::Graphics graphics(cache);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -111,7 +111,7 @@ void MText::DrawControl(HDC& dc, CRect) {
     if (multiLine_ && vCentre_) format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
     DrawControlText(*this, graphics, title_, LayoutOf(CRect(0, 0, width, height)), textColour_, format, true);
   }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
 }
 
 }  // namespace Zelvo

@@ -24,14 +24,14 @@ void CArea::Render(HDC& dc, int width, int height) {
   UpdateMemDC(dc, width, height);
   HDC cache = cache_.dc;
   if (cache == nullptr) return;
-  platform::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+  ::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
   const Gdiplus::Color fill(254, GetRValue(tint_), GetGValue(tint_), GetBValue(tint_));
   const CRect whole(0, 0, width, height);
 
   if (startTransparency_ != 0 || endTransparency_ != 0) {
-    HDC tinted = platform::CreateCompatibleDC(dc);
-    HBITMAP bitmap = platform::CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ previous = platform::SelectObject(tinted, bitmap);
+    HDC tinted = ::CreateCompatibleDC(dc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ previous = ::SelectObject(tinted, bitmap);
     {
       Gdiplus::Graphics graphics(tinted);
       Gdiplus::SolidBrush brush(fill);
@@ -43,9 +43,9 @@ void CArea::Render(HDC& dc, int width, int height) {
     } else if (direction_ == 0) {
       MRender::DrawHorizontalTransition(cache, source, whole, whole, startTransparency_, endTransparency_);
     }
-    platform::SelectObject(tinted, previous);
-    platform::DeleteObject(bitmap);
-    platform::DeleteDC(tinted);
+    ::SelectObject(tinted, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(tinted);
     return;
   }
   Gdiplus::Graphics graphics(cache);
@@ -64,7 +64,7 @@ void CArea::DrawControl(HDC& dc, CRect) {
   const int height = rect_.Height();
   if (width <= 0 || height <= 0) return;
   if (!cacheValid_) Render(dc, width, height);
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
 }
 
 }  // namespace Zelvo

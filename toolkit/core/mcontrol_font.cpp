@@ -102,7 +102,7 @@ Gdiplus::FontFamily* MControlFont::GetFontFamily(const wchar_t*) {
 HFONT MControlFont::GetGDIFont() {
   if (gdiFont_ != nullptr) return gdiFont_;
   LOGFONTW font{};
-  platform::GetObjectW(platform::GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
   const CString face = Manager::GetFontName();
   std::wcsncpy(font.lfFaceName, face.GetString(), LF_FACESIZE - 1);
   font.lfFaceName[LF_FACESIZE - 1] = L'\0';
@@ -111,12 +111,12 @@ HFONT MControlFont::GetGDIFont() {
   if (fontStyle_ & Gdiplus::FontStyleBold) font.lfWeight += FW_BOLD;
   if (fontStyle_ & Gdiplus::FontStyleItalic) font.lfItalic = TRUE;
   if (fontStyle_ & Gdiplus::FontStyleUnderline) font.lfUnderline = TRUE;
-  gdiFont_ = platform::CreateFontIndirectW(&font);
+  gdiFont_ = ::CreateFontIndirectW(&font);
   return gdiFont_;
 }
 
 void MControlFont::ClearGDIFont() {
-  if (gdiFont_ != nullptr) platform::DeleteObject(gdiFont_);
+  if (gdiFont_ != nullptr) ::DeleteObject(gdiFont_);
   gdiFont_ = nullptr;
 }
 

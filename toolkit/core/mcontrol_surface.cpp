@@ -12,10 +12,10 @@ bool IsLiveHandle(const void* handle) {
 
 void MControl::ReleaseSurface(MemorySurface& surface) {
   if (IsLiveHandle(surface.dc)) {
-    if (IsLiveHandle(surface.previous)) platform::SelectObject(surface.dc, surface.previous);
-    platform::DeleteDC(surface.dc);
+    if (IsLiveHandle(surface.previous)) ::SelectObject(surface.dc, surface.previous);
+    ::DeleteDC(surface.dc);
   }
-  if (IsLiveHandle(surface.bitmap)) platform::DeleteObject(surface.bitmap);
+  if (IsLiveHandle(surface.bitmap)) ::DeleteObject(surface.bitmap);
   surface = MemorySurface();
 }
 
@@ -23,10 +23,10 @@ void MControl::CreateSurface(HDC& compatible, MemorySurface& surface, int width,
   surface.width = width;
   surface.height = height;
   if (width <= 0 || height <= 0) return;
-  surface.dc = platform::CreateCompatibleDC(compatible);
-  surface.bitmap = platform::CreateCompatibleBitmap(compatible, width, height);
+  surface.dc = ::CreateCompatibleDC(compatible);
+  surface.bitmap = ::CreateCompatibleBitmap(compatible, width, height);
   if (surface.dc != nullptr && surface.bitmap != nullptr) {
-    surface.previous = platform::SelectObject(surface.dc, surface.bitmap);
+    surface.previous = ::SelectObject(surface.dc, surface.bitmap);
   }
 }
 

@@ -157,12 +157,12 @@ void MPanel::DrawContent(HDC& dc, CRect paintRect, CSize offset, Fn draw) {
   if (!visible.IntersectRect(paintRect, rect_)) return;
   // Content lives in content coordinates: the DC's origin moves by the offset and drawing is
   // clipped to the container, so scrolled-out parts never show.
-  const int saved = platform::SaveDC(dc);
-  platform::IntersectClipRect(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
-  platform::OffsetViewportOrgEx(dc, -offset.cx, -offset.cy, nullptr);
+  const int saved = ::SaveDC(dc);
+  ::IntersectClipRect(dc, rect_.left, rect_.top, rect_.right, rect_.bottom);
+  ::OffsetViewportOrgEx(dc, -offset.cx, -offset.cy, nullptr);
   visible.OffsetRect(offset.cx, offset.cy);
   draw(visible);
-  platform::RestoreDC(dc, saved);
+  ::RestoreDC(dc, saved);
 }
 
 void MPanel::DrawAreas(HDC& dc, CRect paintRect) {

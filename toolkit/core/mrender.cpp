@@ -7,10 +7,10 @@
 
 namespace Zelvo {
 
-HDC MRender::CreateCompatibleDC(HDC dc) { return platform::CreateCompatibleDC(dc); }
+HDC MRender::CreateCompatibleDC(HDC dc) { return ::CreateCompatibleDC(dc); }
 
 HBITMAP MRender::CreateCompatibleBitmap(HDC dc, int width, int height) {
-  return platform::CreateCompatibleBitmap(dc, width, height);
+  return ::CreateCompatibleBitmap(dc, width, height);
 }
 
 HBITMAP MRender::CreateARGB32Bitmap(HDC dc, int width, int height, BYTE** bits) {
@@ -23,23 +23,23 @@ HBITMAP MRender::CreateARGB32Bitmap(HDC dc, int width, int height, BYTE** bits) 
   info.bmiHeader.biCompression = BI_RGB;
   info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height);
   void* pixels = nullptr;
-  HBITMAP bitmap = platform::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
   if (bits != nullptr) *bits = static_cast<BYTE*>(pixels);
   return bitmap;
 }
 
 BOOL MRender::BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY) {
-  return platform::BitBlt(dst, x, y, width, height, src, srcX, srcY, SRCCOPY);
+  return ::BitBlt(dst, x, y, width, height, src, srcX, srcY, SRCCOPY);
 }
 
 BOOL MRender::BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
-  return platform::BitBlt(dst, x, y, width, height, src, srcX, srcY, rop);
+  return ::BitBlt(dst, x, y, width, height, src, srcX, srcY, rop);
 }
 
 void MRender::FillSolidRect(HDC& dc, const RECT* rect, COLORREF colour) {
   if (rect == nullptr) return;
-  platform::SetBkColor(dc, colour);
-  platform::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
+  ::SetBkColor(dc, colour);
+  ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
 }
 
 void MRender::FillSolidRect(HDC& dc, int x, int y, int width, int height, COLORREF colour) {
@@ -49,13 +49,13 @@ void MRender::FillSolidRect(HDC& dc, int x, int y, int width, int height, COLORR
 
 void MRender::DrawTextW(HDC dc, CRect& rect, const wchar_t* text, COLORREF colour, HFONT font, UINT format) {
   if (text == nullptr) return;
-  const int previousMode = platform::SetBkMode(dc, TRANSPARENT);
-  const COLORREF previousColour = platform::SetTextColor(dc, colour);
-  HGDIOBJ previousFont = font != nullptr ? platform::SelectObject(dc, font) : nullptr;
-  platform::DrawTextW(dc, text, -1, &rect, format);
-  if (previousFont != nullptr) platform::SelectObject(dc, previousFont);
-  platform::SetTextColor(dc, previousColour);
-  if (previousMode != 0) platform::SetBkMode(dc, previousMode);
+  const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF previousColour = ::SetTextColor(dc, colour);
+  HGDIOBJ previousFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  ::DrawTextW(dc, text, -1, &rect, format);
+  if (previousFont != nullptr) ::SelectObject(dc, previousFont);
+  ::SetTextColor(dc, previousColour);
+  if (previousMode != 0) ::SetBkMode(dc, previousMode);
 }
 
 CPoint MRender::GetOriginPoint(int width, int height, int cx, int cy, UINT hAlign, UINT vAlign) {
@@ -122,9 +122,9 @@ void MRender::CheckAlphaColor(DWORD& colour) {
 
 BOOL MRender::SaveBitmapToFile(HBITMAP bitmap, CString path) {
   BITMAP info{};
-  if (bitmap == nullptr || platform::GetObjectW(bitmap, sizeof(info), &info) == 0) return FALSE;
-  HDC screen = platform::CreateCompatibleDC(nullptr);
-  const int depth = platform::GetDeviceCaps(screen, BITSPIXEL) * platform::GetDeviceCaps(screen, PLANES);
+  if (bitmap == nullptr || ::GetObjectW(bitmap, sizeof(info), &info) == 0) return FALSE;
+  HDC screen = ::CreateCompatibleDC(nullptr);
+  const int depth = ::GetDeviceCaps(screen, BITSPIXEL) * ::GetDeviceCaps(screen, PLANES);
   WORD bits = 24;
   if (depth <= 1) {
     bits = 1;
@@ -143,11 +143,11 @@ BOOL MRender::SaveBitmapToFile(HBITMAP bitmap, CString path) {
   // Read the bitmap bottom-up through a 32-bit DIB copy, then pack it to the file's depth.
   BYTE* dibBits = nullptr;
   HBITMAP dib = CreateARGB32Bitmap(screen, width, height, &dibBits);
-  HDC source = platform::CreateCompatibleDC(nullptr);
-  HGDIOBJ previousSource = platform::SelectObject(source, bitmap);
-  HGDIOBJ previousScreen = platform::SelectObject(screen, dib);
-  platform::BitBlt(screen, 0, 0, width, height, source, 0, 0, SRCCOPY);
-  platform::GdiFlush();
+  HDC source = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ previousSource = ::SelectObject(source, bitmap);
+  HGDIOBJ previousScreen = ::SelectObject(screen, dib);
+  ::BitBlt(screen, 0, 0, width, height, source, 0, 0, SRCCOPY);
+  ::GdiFlush();
   if (dibBits != nullptr) {
     for (int row = 0; row < height; ++row) {
       const BYTE* from = dibBits + static_cast<long>(row) * width * 4;
@@ -159,13 +159,13 @@ BOOL MRender::SaveBitmapToFile(HBITMAP bitmap, CString path) {
       }
     }
   }
-  platform::SelectObject(source, previousSource);
-  platform::SelectObject(screen, previousScreen);
-  platform::DeleteDC(source);
-  platform::DeleteDC(screen);
-  platform::DeleteObject(dib);
+  ::SelectObject(source, previousSource);
+  ::SelectObject(screen, previousScreen);
+  ::DeleteDC(source);
+  ::DeleteDC(screen);
+  ::DeleteObject(dib);
 
-  FILE* file = std::fopen(ToUtf8(path.str()).c_str(), "wb");
+  FILE* file = std::fopen(platform::ToUtf8(path.str()).c_str(), "wb");
   if (file == nullptr) return FALSE;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof(BITMAPINFOHEADER);

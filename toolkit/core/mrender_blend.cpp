@@ -14,8 +14,8 @@ namespace {
 
 bool ResolveDrawEntryPoints() {
   ToolkitGlobals& state = ToolkitState();
-  state.alphaBlend = &platform::AlphaBlend;
-  state.gradientFill = &platform::GradientFill;
+  state.alphaBlend = &::AlphaBlend;
+  state.gradientFill = &::GradientFill;
   return true;
 }
 
@@ -85,9 +85,9 @@ Ramp MakeRamp(int from, int to, int steps) {
 
 void FillBand(HDC dc, const RECT& band, COLORREF colour) {
   if (band.right <= band.left || band.bottom <= band.top) return;
-  HBRUSH brush = platform::CreateSolidBrush(colour);
-  platform::FillRect(dc, &band, brush);
-  platform::DeleteObject(brush);
+  HBRUSH brush = ::CreateSolidBrush(colour);
+  ::FillRect(dc, &band, brush);
+  ::DeleteObject(brush);
 }
 
 BYTE Channel(DWORD argb, int shift) { return static_cast<BYTE>((argb >> shift) & 0xFF); }
@@ -196,19 +196,19 @@ void MRender::DrawGradient(HDC dc, const RECT& rect, DWORD from, DWORD to, bool 
     DrawOpaqueGradient(dc, rect.left, rect.top, width, height, from, to, vertical, steps);
     return;
   }
-  HDC scratch = platform::CreateCompatibleDC(dc);
-  HBITMAP bitmap = platform::CreateCompatibleBitmap(dc, width, height);
+  HDC scratch = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
   if (scratch == nullptr || bitmap == nullptr) {
-    if (bitmap != nullptr) platform::DeleteObject(bitmap);
-    if (scratch != nullptr) platform::DeleteDC(scratch);
+    if (bitmap != nullptr) ::DeleteObject(bitmap);
+    if (scratch != nullptr) ::DeleteDC(scratch);
     return;
   }
-  HGDIOBJ previous = platform::SelectObject(scratch, bitmap);
+  HGDIOBJ previous = ::SelectObject(scratch, bitmap);
   DrawOpaqueGradient(scratch, 0, 0, width, height, from, to, vertical, steps);
   BlendConstantAlpha(dc, rect.left, rect.top, width, height, scratch, 0, 0, alpha);
-  platform::SelectObject(scratch, previous);
-  platform::DeleteObject(bitmap);
-  platform::DeleteDC(scratch);
+  ::SelectObject(scratch, previous);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(scratch);
 }
 
 }  // namespace Zelvo

@@ -40,7 +40,7 @@ Gdiplus::Image* MRender::LoadImageFromFileEx(CString path, int width, int height
 HICON MRender::LoadIconFromFile(CString path) {
   std::wstring text = path.str();
   WORD index = 0;
-  return platform::ExtractAssociatedIconW(nullptr, text.data(), &index);
+  return ::ExtractAssociatedIconW(nullptr, text.data(), &index);
 }
 
 void MRender::DrawImageFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, const CRect& dst, int sx, int sy,

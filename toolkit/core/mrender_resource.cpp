@@ -5,15 +5,15 @@
 namespace Zelvo {
 
 Gdiplus::Image* MRender::LoadImageFromIDResource(UINT id, CString type, HINSTANCE module) {
-  HRSRC resource = platform::FindResourceW(module, id, type.GetString());
+  HRSRC resource = ::FindResourceW(module, id, type.GetString());
   if (resource == nullptr) return nullptr;
-  const DWORD size = platform::SizeofResource(module, resource);
-  HGLOBAL data = platform::LoadResource(module, resource);
-  const void* bytes = data != nullptr ? platform::LockResource(data) : nullptr;
+  const DWORD size = ::SizeofResource(module, resource);
+  HGLOBAL data = ::LoadResource(module, resource);
+  const void* bytes = data != nullptr ? ::LockResource(data) : nullptr;
   if (bytes == nullptr) return nullptr;
   // The resource bytes live as long as the module; the image decodes its own copy.
   Gdiplus::Image* image = Gdiplus::Image::FromMemory(bytes, size);
-  platform::FreeResource(data);
+  ::FreeResource(data);
   return image;
 }
 

@@ -25,7 +25,7 @@ HRESULT CIDropSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSORS;
 
 HRESULT CDragSourceHelper::InitializeFromBitmap(HBITMAP bitmap, POINT& point, RECT&, IDataObject*, COLORREF colourKey) {
   if (bitmap == nullptr) return E_INVALIDARG;
-  SetDragImage(bitmap, point, colourKey);
+  platform::SetDragImage(bitmap, point, colourKey);
   return S_OK;
 }
 

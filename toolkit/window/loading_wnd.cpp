@@ -174,7 +174,7 @@ BOOL LoadingWnd::OnSize(UINT type, int, int) {
   ::GetWindowRect(m_hWnd, &window);
   const int corner = type == SIZE_MAXIMIZED ? 0 : 3;
   ::SetWindowRgn(m_hWnd,
-                 platform::CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
+                 ::CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
                                               corner, corner),
                  TRUE);
   ::InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -219,10 +219,10 @@ void LoadingWnd::DrawWindow() {
   const int h = client.Height();
   if (w <= 0 || h <= 0) return;
   HDC screen = ::GetDC(m_hWnd);
-  HDC memory = platform::CreateCompatibleDC(screen);
+  HDC memory = ::CreateCompatibleDC(screen);
   BYTE* bits = nullptr;
   HBITMAP image = MRender::CreateARGB32Bitmap(screen, w, h, &bits);
-  HGDIOBJ previous = platform::SelectObject(memory, image);
+  HGDIOBJ previous = ::SelectObject(memory, image);
   {
     Gdiplus::Graphics graphics(memory);
     if (backImage_ == nullptr || backImage_->GetLastStatus() != Gdiplus::Ok) {
@@ -251,9 +251,9 @@ void LoadingWnd::DrawWindow() {
   POINT source{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   ::UpdateLayeredWindow(m_hWnd, screen, nullptr, &size, memory, &source, 0, &blend, ULW_ALPHA);
-  platform::SelectObject(memory, previous);
-  platform::DeleteObject(image);
-  platform::DeleteDC(memory);
+  ::SelectObject(memory, previous);
+  ::DeleteObject(image);
+  ::DeleteDC(memory);
   ::ReleaseDC(m_hWnd, screen);
 }
 

@@ -9,9 +9,6 @@
 
 namespace Zelvo {
 
-// The drawing layer's GDI functions.
-using namespace platform;
-
 namespace {
 constexpr float kFontPixels = 14.0f;
 }  // namespace
@@ -207,16 +204,16 @@ BOOL MAirBladder::LoadArrowTImage(const wchar_t* fileName) {
 
 void MAirBladder::LoadTempFont() {
   const HINSTANCE module = ToolkitModule();
-  HRSRC resource = platform::FindResourceW(module, 106, L"ttf");
+  HRSRC resource = ::FindResourceW(module, 106, L"ttf");
   if (resource == nullptr) return;
-  HGLOBAL loaded = platform::LoadResource(module, resource);
-  const void* data = loaded ? platform::LockResource(loaded) : nullptr;
+  HGLOBAL loaded = ::LoadResource(module, resource);
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
   if (data == nullptr) return;
   delete fontFamily_;
   fontFamily_ = nullptr;
   delete fontCollection_;
   fontCollection_ = new Gdiplus::PrivateFontCollection();
-  if (fontCollection_->AddMemoryFont(data, static_cast<INT>(platform::SizeofResource(module, resource))) !=
+  if (fontCollection_->AddMemoryFont(data, static_cast<INT>(::SizeofResource(module, resource))) !=
           Gdiplus::Ok ||
       fontCollection_->GetFamilyCount() < 1) {
     return;

@@ -146,7 +146,7 @@ void MPopupWnd::SetupRegion(int corner) {
   if (!IsLive()) return;
   RECT window{};
   ::GetWindowRect(m_hWnd, &window);
-  HRGN region = platform::CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
+  HRGN region = ::CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
                                              corner, corner);
   ::SetWindowRgn(m_hWnd, region, TRUE);
 }

@@ -15,8 +15,6 @@
 
 namespace Zelvo {
 
-using namespace platform;
-
 namespace {
 
 constexpr const wchar_t* kShadowClass = L"ShadowWnd";
@@ -273,7 +271,7 @@ void MShadow::MakeShadow(std::uint32_t* pixels, HWND parent, RECT* parentRect) {
   if (W <= 0 || H <= 0 || SW <= 0 || SH <= 0) return;
 
   // 1. The parent's spans. A window without a region is its whole rectangle.
-  HRGN region = GetWindowRgnHandle(parent);
+  HRGN region = platform::GetWindowRgnHandle(parent);
   std::vector<int> L0(static_cast<size_t>(H), 0), R0(static_cast<size_t>(H), W);
   if (region != nullptr) {
     for (int y = 0; y < H; ++y) {

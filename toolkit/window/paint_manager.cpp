@@ -10,9 +10,6 @@
 
 namespace Zelvo {
 
-// The drawing layer's GDI functions.
-using namespace platform;
-
 
 PaintManager::PaintManager() = default;
 

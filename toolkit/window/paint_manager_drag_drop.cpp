@@ -94,15 +94,15 @@ bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*) {
   auto giveImage = [this](HBITMAP bitmap) {
     imageTaken_ = FALSE;
     const LRESULT previous = SendMessageW(kSetImageMessage, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
-    if (previous != 0) platform::DeleteObject(reinterpret_cast<HGDIOBJ>(previous));
-    if (!imageTaken_) platform::DeleteObject(bitmap);
+    if (previous != 0) ::DeleteObject(reinterpret_cast<HGDIOBJ>(previous));
+    if (!imageTaken_) ::DeleteObject(bitmap);
     imageTaken_ = FALSE;
   };
   switch (format->cfFormat) {
     case CF_DIB: {
       if (medium.tymed != TYMED_HGLOBAL) return true;
       const void* dib = GlobalLock(medium.hGlobal);
-      HBITMAP bitmap = CreateBitmapFromPackedDib(dib, GlobalSize(medium.hGlobal));
+      HBITMAP bitmap = platform::CreateBitmapFromPackedDib(dib, GlobalSize(medium.hGlobal));
       GlobalUnlock(medium.hGlobal);
       if (bitmap != nullptr) giveImage(bitmap);
       return true;
@@ -120,7 +120,7 @@ bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*) {
       wchar_t path[520] = {};
       if (DragQueryFileW(medium.hGlobal, 0, path, 520) == 0) return true;
       struct stat info {};
-      const std::string utf8 = ToUtf8(path);
+      const std::string utf8 = platform::ToUtf8(path);
       if (stat(utf8.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxDroppedFileBytes) return true;
       auto bitmap =
           static_cast<HBITMAP>(LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
@@ -177,11 +177,11 @@ bool PaintManager::DragControlOut(CPoint point) {
   dibFormat.tymed = TYMED_HGLOBAL;
   STGMEDIUM dibMedium;
   dibMedium.tymed = TYMED_HGLOBAL;
-  dibMedium.hGlobal = CreatePackedDib(dropBitmap_);
+  dibMedium.hGlobal = platform::CreatePackedDib(dropBitmap_);
   if (dibMedium.hGlobal != nullptr) data->SetData(&dibFormat, &dibMedium, TRUE);
 
   BITMAP info{};
-  platform::GetObjectW(dropBitmap_, sizeof info, &info);
+  ::GetObjectW(dropBitmap_, sizeof info, &info);
   POINT grab{info.bmWidth / 2, info.bmHeight / 2};
   RECT imageRect{0, 0, info.bmWidth, info.bmHeight};
   CDragSourceHelper helper;

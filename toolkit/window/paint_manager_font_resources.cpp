@@ -16,12 +16,12 @@ struct ResourceBytes {
 // The library's font resource; resource type names match without regard to case.
 ResourceBytes FindFontResource(UINT resourceId) {
   const HINSTANCE module = ToolkitModule();
-  HRSRC resource = platform::FindResourceW(module, resourceId, L"ttf");
+  HRSRC resource = ::FindResourceW(module, resourceId, L"ttf");
   if (resource == nullptr) return {};
-  const DWORD size = platform::SizeofResource(module, resource);
-  HGLOBAL loaded = platform::LoadResource(module, resource);
+  const DWORD size = ::SizeofResource(module, resource);
+  HGLOBAL loaded = ::LoadResource(module, resource);
   if (loaded == nullptr) return {};
-  return {platform::LockResource(loaded), size};
+  return {::LockResource(loaded), size};
 }
 }  // namespace
 
@@ -29,7 +29,7 @@ void PaintManager::AddGDITempFont(UINT resourceId) {
   const ResourceBytes font = FindFontResource(resourceId);
   if (font.data == nullptr) return;
   DWORD fonts = 0;
-  HANDLE handle = platform::AddFontMemResourceEx(const_cast<void*>(font.data), font.size, nullptr, &fonts);
+  HANDLE handle = ::AddFontMemResourceEx(const_cast<void*>(font.data), font.size, nullptr, &fonts);
   if (handle == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(fontLock_);
   memoryFonts_.push_back(handle);

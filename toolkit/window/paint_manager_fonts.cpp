@@ -64,7 +64,7 @@ void PaintManager::ClearTempFont() {
   std::lock_guard<std::recursive_mutex> lock(fontLock_);
   for (auto& [name, family] : fontFamilies_) delete family;
   fontFamilies_.clear();
-  for (HANDLE handle : memoryFonts_) platform::RemoveFontMemResourceEx(handle);
+  for (HANDLE handle : memoryFonts_) ::RemoveFontMemResourceEx(handle);
   memoryFonts_.clear();
   for (Gdiplus::FontCollection* collection : privateCollections_) delete collection;
   privateCollections_.clear();

@@ -171,7 +171,7 @@ LRESULT PaintManager::OnLButtonDownMessage(UINT keys, CPoint point) {
   if (hover != nullptr && Responsive(hover) && hover->PtInRect(point) && hover->OnCheckMouseResponse(keys, point)) {
     if (hover->IsDragDrop() && hover->IsEnabled()) {
       dragArmed_ = TRUE;
-      if (dropBitmap_ != nullptr) platform::DeleteObject(dropBitmap_);
+      if (dropBitmap_ != nullptr) ::DeleteObject(dropBitmap_);
       dropBitmap_ = hover->GetControlDropBitmap();
       dragLastX_ = point.x;
       dragLastY_ = point.y;

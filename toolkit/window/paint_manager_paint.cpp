@@ -15,9 +15,6 @@
 
 namespace Zelvo {
 
-// The drawing layer's GDI functions.
-using namespace platform;
-
 namespace {
 
 // GDI colours become GDI+ colours with alpha 0xFE, so the alpha repair leaves them alone.

@@ -44,7 +44,7 @@ const char* const kSkinImages[] = {"img_bkg.png",        "img_close.png",      "
 // Writes a small PNG of its own for every image the window names into the skin folder, so the
 // controls hold real images (the name each picture shows can then be read back).
 void WriteSkinImages() {
-  const std::string folder = ToUtf8(Zelvo::GetSkinFolder().GetString());
+  const std::string folder = platform::ToUtf8(Zelvo::GetSkinFolder().GetString());
   std::filesystem::create_directories(folder);
   for (const char* const& name : kSkinImages) {
     const std::string path = folder + name;
@@ -74,7 +74,7 @@ class TestMainDlg : public app::DeviceMainDlg {
   void EndProcessNow() override { ++processEnds; }
   void RegisterStartupTask() override { ++startupRegistrations; }
   int AskUpdateQuestion(const CString& text, const CString& title, bool yesNo) override {
-    questions.push_back(ToUtf8(title.GetString()) + "|" + ToUtf8(text.GetString()) + (yesNo ? "|yes-no" : "|ok"));
+    questions.push_back(platform::ToUtf8(title.GetString()) + "|" + platform::ToUtf8(text.GetString()) + (yesNo ? "|yes-no" : "|ok"));
     return answer;
   }
   bool ProbeDisplayCollection(const CString&) override { return true; }
@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, StartsAtTheWorkAreasCornerWithTheStartSequence) {
   EXPECT_EQ(ImageOf(dialog_->lampPicture), "img_led_on.png");
   EXPECT_EQ(ImageOf(dialog_->unitPicture), "img_temp_type1.png");
   EXPECT_EQ(ImageOf(dialog_->sensorPicture), "img_dev_cpu.png");
-  EXPECT_EQ(ToUtf8(dialog_->deviceLabel->GetTitle().GetString()), "Device:1");
+  EXPECT_EQ(platform::ToUtf8(dialog_->deviceLabel->GetTitle().GetString()), "Device:1");
   EXPECT_EQ(FeedDigits(), "000405");
 }
 
@@ -436,13 +436,13 @@ TEST_F(MainWindowTest, DeviceChangesArriveAsWindowMessages) {
   }
   const wchar_t* cooler = L"/dev/hidraw7#HID\\VID_1A2C&PID_434D&MI_01";
   platform::ReportDeviceChange(DBT_DEVICEARRIVAL,
-                               platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, cooler));
+                               platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_HID, cooler));
   platform::ReportDeviceChange(
       DBT_DEVICEARRIVAL,
-      platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, L"/dev/hidraw3#HID\\VID_046D&PID_C52B"));
+      platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_HID, L"/dev/hidraw3#HID\\VID_046D&PID_C52B"));
   EXPECT_TRUE(dialog_->devicePresent.load());
   platform::ReportDeviceChange(DBT_DEVICEREMOVECOMPLETE,
-                               platform::MakeDeviceInterfaceRecord(platform::GUID_DEVINTERFACE_HID, cooler));
+                               platform::MakeDeviceInterfaceRecord(GUID_DEVINTERFACE_HID, cooler));
   EXPECT_FALSE(dialog_->devicePresent.load());
   EXPECT_EQ(dialog_->deviceChangeMessages, 3);
   std::lock_guard<std::mutex> hold(dialog_->taskLock);
