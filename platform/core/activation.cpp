@@ -241,11 +241,8 @@ HWND SetActiveWindow(HWND hwnd) {
     std::lock_guard<std::mutex> guard(Core().lock);
     old = queue->active;
     if (hwnd) {
-      WindowRecord* w = FindWindowLocked(hwnd);
-      if (!w || w->threadId != queue->threadId) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      if (!FindWindowOrFailLocked(hwnd, [&](const WindowRecord& w) { return w.threadId == queue->threadId; }))
         return nullptr;
-      }
       hwnd = TopLevelOfLocked(hwnd);
     }
   }
@@ -302,11 +299,8 @@ HWND SetFocus(HWND hwnd) {
   {
     std::lock_guard<std::mutex> guard(Core().lock);
     if (hwnd) {
-      WindowRecord* w = FindWindowLocked(hwnd);
-      if (!w || w->threadId != queue->threadId) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      if (!FindWindowOrFailLocked(hwnd, [&](const WindowRecord& w) { return w.threadId == queue->threadId; }))
         return nullptr;
-      }
       top = TopLevelOfLocked(hwnd);
       needActivation = queue->active != top;
     }
@@ -336,12 +330,8 @@ HWND GetFocus() {
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   bool wasDisabled;
   {
-    std::lock_guard<std::mutex> guard(Core().lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     wasDisabled = (w->style & WS_DISABLED) != 0;
     if (enable) {
       w->style &= ~WS_DISABLED;
@@ -371,12 +361,8 @@ HWND SetCapture(HWND hwnd) {
   HWND old, top;
   bool oldOwn = false;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return nullptr;
     old = core.capture;
     if (WindowRecord* o = FindWindowLocked(old)) oldOwn = o->threadId == CurrentThreadId();
     core.capture = hwnd;
@@ -438,11 +424,8 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
     }
     return TRUE;
   }
-  WindowRecord* w = FindWindowLocked(tme->hwndTrack);
-  if (!w || w->threadId != q.threadId) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (!FindWindowOrFailLocked(tme->hwndTrack, [&](const WindowRecord& w) { return w.threadId == q.threadId; }))
     return FALSE;
-  }
   const DWORD kinds = tme->dwFlags & (TME_HOVER | TME_LEAVE);
   if (tme->dwFlags & TME_CANCEL) {
     if (q.trackWindow == tme->hwndTrack) {

@@ -425,16 +425,11 @@ LRESULT SendAcrossThreads(ThreadQueue& receiver, HWND hwnd, UINT msg, WPARAM wPa
 }  // namespace
 
 LRESULT SendToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WindowCore& core = Core();
   std::shared_ptr<ThreadQueue> receiver;
   WNDPROC proc = nullptr;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return 0;
     if (w->threadId == CurrentThreadId()) {
       proc = w->proc;
     } else {
@@ -491,12 +486,8 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(GetCurrentThreadId(), msg, wParam, lParam);
   WindowCore& core = Core();
   const DWORD now = NowMs();
-  std::lock_guard<std::mutex> guard(core.lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w || !w->queue->alive) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  LockedWindow w(hwnd, [](const WindowRecord& r) { return r.queue->alive; });
+  if (!w) return FALSE;
   QueuedMessage m;
   m.msg = MSG{hwnd, msg, wParam, lParam, now, core.cursorPos};
   PostLocked(*w->queue, m, false);
@@ -525,16 +516,11 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result) {
-  WindowCore& core = Core();
   std::shared_ptr<ThreadQueue> receiver;
   WNDPROC proc = nullptr;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return 0;
     if (w->threadId == CurrentThreadId()) {
       proc = w->proc;
     } else {
@@ -580,12 +566,8 @@ LRESULT DispatchMessageW(const MSG* msg) {
   WNDPROC proc = nullptr;
   unsigned paintsBefore = 0;
   {
-    std::lock_guard<std::mutex> guard(Core().lock);
-    WindowRecord* w = FindWindowLocked(msg->hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    LockedWindow w(msg->hwnd);
+    if (!w) return 0;
     if (w->threadId != CurrentThreadId()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return 0;
@@ -654,11 +636,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   if (!hwnd) queue = CurrentQueue();
   std::lock_guard<std::mutex> guard(core.lock);
   if (hwnd) {
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    WindowRecord* w = FindWindowOrFailLocked(hwnd);
+    if (!w) return 0;
     queue = w->queue;
   }
   const auto due = Clock::now() + std::chrono::milliseconds(elapse);
@@ -687,11 +666,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   if (!hwnd) queue = CurrentQueue();
   std::lock_guard<std::mutex> guard(core.lock);
   if (hwnd) {
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    WindowRecord* w = FindWindowOrFailLocked(hwnd);
+    if (!w) return FALSE;
     queue = w->queue;
   }
   auto& timers = queue->timers;

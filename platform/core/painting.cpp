@@ -132,11 +132,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     }
     return TRUE;
   }
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  WindowRecord* w = FindWindowOrFailLocked(hwnd);
+  if (!w) return FALSE;
   RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
   RECT r = client;
   if (rect) {
@@ -225,16 +222,11 @@ BOOL UpdateWindow(HWND hwnd) {
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   if (!ps) return nullptr;
-  WindowCore& core = Core();
   bool erase;
   std::shared_ptr<Bitmap> target;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return nullptr;
     EnsureBacking(*w);
     *ps = PAINTSTRUCT{};
     ps->rcPaint = w->invalidSet ? w->invalid : RECT{0, 0, 0, 0};
@@ -278,12 +270,8 @@ HDC GetDC(HWND hwnd) {
   }
   std::shared_ptr<Bitmap> target;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return nullptr;
     EnsureBacking(*w);
     target = w->backing;
   }
@@ -322,12 +310,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dstPoint, SIZE* size, HDC srcDC,
   WindowCore& core = Core();
   RECT current;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     if (!(w->exStyle & WS_EX_LAYERED) || w->layeredAttributes || w->parent) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
@@ -433,12 +417,8 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
   HRGN old;
   bool native;
   {
-    std::lock_guard<std::mutex> guard(Core().lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return 0;
     old = w->region;
     w->region = region;
     native = w->nativeCreated;

@@ -137,13 +137,12 @@ BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* out) {
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int capacity) {
-  WindowCore& core = Core();
-  std::lock_guard<std::mutex> guard(core.lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w || !buffer || capacity <= 0) {
+  if (!buffer || capacity <= 0) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
+  LockedWindow w(hwnd);
+  if (!w) return 0;
   const std::wstring& name = w->cls->name;
   int n = std::min<int>(static_cast<int>(name.size()), capacity - 1);
   name.copy(buffer, static_cast<size_t>(n));
@@ -152,13 +151,8 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int capacity) {
 }
 
 ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
-  WindowCore& core = Core();
-  std::lock_guard<std::mutex> guard(core.lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return 0;
   switch (index) {
     case GCLP_HCURSOR:
       return reinterpret_cast<ULONG_PTR>(w->cls->cursor);

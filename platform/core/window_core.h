@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/last_error.h"
 #include "platform/base/messages.h"
 #include "platform/base/win_types.h"
 #include "platform/core/backend.h"
@@ -269,9 +270,40 @@ auto WithBackend(F&& f) {
 std::shared_ptr<ThreadQueue> CurrentQueue();
 // Lookups; call with the core lock held.
 WindowRecord* FindWindowLocked(HWND hwnd);
+// The window `hwnd` names, as a call that takes a window wants it: null, with
+// ERROR_INVALID_WINDOW_HANDLE as the thread's last error, when `hwnd` names no window or one
+// that `usable` refuses.
+WindowRecord* FindWindowOrFailLocked(HWND hwnd);
+template <typename Usable>
+WindowRecord* FindWindowOrFailLocked(HWND hwnd, Usable usable) {
+  WindowRecord* w = FindWindowLocked(hwnd);
+  if (w && usable(static_cast<const WindowRecord&>(*w))) return w;
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return nullptr;
+}
 HWND TopLevelOfLocked(HWND hwnd);
 RECT ScreenRectOfLocked(const WindowRecord& w);
 bool IsVisibleLocked(HWND hwnd);
+
+// The preamble of a call that takes a window: holds the core lock while it lives and finds the
+// window (FindWindowOrFailLocked); false when there is none, the last error set.
+class LockedWindow {
+ public:
+  explicit LockedWindow(HWND hwnd) : guard_(Core().lock), window_(FindWindowOrFailLocked(hwnd)) {}
+  template <typename Usable>
+  LockedWindow(HWND hwnd, Usable usable) : guard_(Core().lock), window_(FindWindowOrFailLocked(hwnd, usable)) {}
+  LockedWindow(const LockedWindow&) = delete;
+  LockedWindow& operator=(const LockedWindow&) = delete;
+
+  explicit operator bool() const { return window_ != nullptr; }
+  WindowRecord* operator->() const { return window_; }
+  WindowRecord& operator*() const { return *window_; }
+  WindowRecord* get() const { return window_; }
+
+ private:
+  std::lock_guard<std::mutex> guard_;  // first: taken before the lookup
+  WindowRecord* window_;
+};
 // Wakes a thread waiting for messages; call with the core lock held.
 void WakeQueueLocked(ThreadQueue& queue);
 // Queues a posted message; call with the core lock held.

@@ -121,12 +121,8 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
   bool child;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     child = w->parent != nullptr;
     if (flags & SWP_NOMOVE) {
       wp.x = w->rect.left;
@@ -273,12 +269,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   WindowCore& core = Core();
   bool wasVisible, child, minimized, maximized;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     wasVisible = (w->style & WS_VISIBLE) != 0;
     child = w->parent != nullptr;
     minimized = (w->style & WS_MINIMIZE) != 0;
@@ -379,12 +371,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     *rect = Core().screen;
     return TRUE;
   }
-  std::lock_guard<std::mutex> guard(Core().lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return FALSE;
   *rect = ScreenRectOfLocked(*w);
   return TRUE;
 }

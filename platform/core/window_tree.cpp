@@ -19,6 +19,10 @@ WindowRecord* FindWindowLocked(HWND hwnd) {
   return it == core.windows.end() ? nullptr : it->second.get();
 }
 
+WindowRecord* FindWindowOrFailLocked(HWND hwnd) {
+  return FindWindowOrFailLocked(hwnd, [](const WindowRecord&) { return true; });
+}
+
 HWND TopLevelOfLocked(HWND hwnd) {
   WindowRecord* w = FindWindowLocked(hwnd);
   while (w && w->parent) {
@@ -193,10 +197,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       SetLastError(parent ? ERROR_INVALID_WINDOW_HANDLE : ERROR_TLW_WITH_WSCHILD);
       return nullptr;
     }
-    if (!child && parent && !FindWindowLocked(parent)) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    if (!child && parent && !FindWindowOrFailLocked(parent)) return nullptr;
     if (x == CW_USEDEFAULT) {
       x = child ? 0 : 100;
       y = child ? 0 : 100;
@@ -298,12 +299,8 @@ BOOL DestroyWindow(HWND hwnd) {
   bool child = false;
   bool visible = false;
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w || w->destroying) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    LockedWindow w(hwnd, [](const WindowRecord& r) { return !r.destroying; });
+    if (!w) return FALSE;
     if (w->threadId != CurrentThreadId()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
@@ -363,12 +360,8 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 }
 
 HWND GetParent(HWND hwnd) {
-  std::lock_guard<std::mutex> guard(Core().lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return nullptr;
   if (w->parent) return w->parent;
   if (w->style & WS_POPUP) return w->owner;
   return nullptr;
@@ -419,12 +412,8 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 
 HWND GetWindow(HWND hwnd, UINT relation) {
   WindowCore& core = Core();
-  std::lock_guard<std::mutex> guard(core.lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return nullptr;
   if (relation == GW_OWNER) return w->owner;
   if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   const std::vector<HWND>* siblings = &core.topLevels;
@@ -474,23 +463,15 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
-  std::lock_guard<std::mutex> guard(Core().lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return 0;
   if (processId) *processId = static_cast<DWORD>(getpid());
   return w->threadId;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
-  std::lock_guard<std::mutex> guard(Core().lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return 0;
   switch (index) {
     case GWLP_WNDPROC:
       return reinterpret_cast<LONG_PTR>(w->proc);
@@ -525,12 +506,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
   bool styleChanged = false;
   STYLESTRUCT change{};
   {
-    std::lock_guard<std::mutex> guard(core.lock);
-    WindowRecord* w = FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return 0;
     switch (index) {
       case GWLP_WNDPROC:
         old = reinterpret_cast<LONG_PTR>(w->proc);
@@ -639,12 +616,8 @@ std::wstring PropKey(LPCWSTR name) {
 
 BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data) {
   if (!name) return FALSE;
-  std::lock_guard<std::mutex> guard(Core().lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return FALSE;
   for (auto& p : w->props) {
     if (PropNameMatches(p.first, name)) {
       p.second = data;
