@@ -84,11 +84,6 @@ CString& CString::MakeUpper() {
   return *this;
 }
 
-CString& CString::MakeLower() {
-  for (auto& ch : text_) ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-  return *this;
-}
-
 int CString::Find(const wchar_t* needle, int start) const {
   if (!needle || start < 0 || static_cast<size_t>(start) > text_.size()) return -1;
   const size_t at = text_.find(needle, static_cast<size_t>(start));
@@ -122,29 +117,6 @@ CString CString::Mid(int first, int count) const {
   first = std::clamp(first, 0, GetLength());
   count = std::clamp(count, 0, GetLength() - first);
   return CString(text_.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
-}
-
-int CString::Replace(const wchar_t* from, const wchar_t* to) {
-  if (!from || !*from) return 0;
-  const std::wstring needle(from);
-  const std::wstring replacement(to ? to : L"");
-  int count = 0;
-  for (size_t at = text_.find(needle); at != std::wstring::npos; at = text_.find(needle, at + replacement.size())) {
-    text_.replace(at, needle.size(), replacement);
-    ++count;
-  }
-  return count;
-}
-
-CString& CString::Trim() {
-  const auto not_space = [](wchar_t ch) { return !std::iswspace(static_cast<wint_t>(ch)); };
-  text_.erase(text_.begin(), std::find_if(text_.begin(), text_.end(), not_space));
-  text_.erase(std::find_if(text_.rbegin(), text_.rend(), not_space).base(), text_.end());
-  return *this;
-}
-
-int CString::CompareNoCase(const wchar_t* other) const {
-  return wcscasecmp(text_.c_str(), other ? other : L"");
 }
 
 namespace platform {

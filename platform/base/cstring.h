@@ -56,7 +56,6 @@ class CString {
   void AppendFormat(const wchar_t* format, ...);
 
   CString& MakeUpper();
-  CString& MakeLower();
   int Find(const wchar_t* needle, int start = 0) const;
   int Find(wchar_t ch, int start = 0) const;
   int ReverseFind(wchar_t ch) const;
@@ -64,9 +63,6 @@ class CString {
   CString Right(int count) const;
   CString Mid(int first) const;
   CString Mid(int first, int count) const;
-  int Replace(const wchar_t* from, const wchar_t* to);
-  CString& Trim();
-  int CompareNoCase(const wchar_t* other) const;
 
  private:
   std::wstring text_;

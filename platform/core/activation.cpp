@@ -171,8 +171,6 @@ void ActivateOtherWindow(HWND leaving) {
   }
 }
 
-void SetFocusInternal(HWND hwnd) { SetFocus(hwnd); }
-
 WPARAM MouseKeyFlagsLocked() {
   const BYTE* k = Core().keyState;
   WPARAM flags = 0;

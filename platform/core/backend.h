@@ -104,8 +104,6 @@ class Backend {
   virtual void SetCursorShape(CursorShape shape) = 0;
   // Pointer grab while the core's capture is set; `hwnd` null releases.
   virtual void GrabPointer(HWND hwnd) = 0;
-  // Moves the pointer (SetCursorPos); the backend reports the move as input if it produces one.
-  virtual void WarpPointer(POINT screenPoint) = 0;
   // `hwnd` wants every press outside this program's windows reported (InputMouseButton with a
   // point on none of them) while it is shown, also where the desktop would give the press to
   // another program silently (platform/core/outside_press.h); false ends it, and so does

@@ -186,7 +186,6 @@ using HDROP = HGLOBAL;
 // `buffer` (at most `size` characters with the 0) and returns its length; with
 // a null buffer only the length.
 UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size);
-BOOL DragQueryPoint(HDROP drop, POINT* point);
 
 namespace platform {
 

@@ -209,14 +209,3 @@ UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size) {
   return static_cast<UINT>(length);
 }
 
-BOOL DragQueryPoint(HDROP drop, POINT* point) {
-  auto* header = static_cast<const DROPFILES*>(GlobalLock(drop));
-  if (header == nullptr || point == nullptr || GlobalSize(drop) < sizeof(DROPFILES)) {
-    if (header != nullptr) GlobalUnlock(drop);
-    return FALSE;
-  }
-  *point = header->pt;
-  const BOOL client = header->fNC ? FALSE : TRUE;
-  GlobalUnlock(drop);
-  return client;
-}

@@ -543,8 +543,6 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
   return 1;
 }
 
-BOOL InSendMessage() { return CurrentQueue()->sendDepth > 0 ? TRUE : FALSE; }
-
 LRESULT DispatchMessageW(const MSG* msg) {
   if (!msg) return 0;
   if ((msg->message == WM_TIMER) && msg->lParam != 0) {
@@ -619,11 +617,6 @@ void PostQuitMessage(int exitCode) {
 }
 
 DWORD GetMessageTime() { return CurrentQueue()->lastMessage.time; }
-
-DWORD GetMessagePos() {
-  const POINT pt = CurrentQueue()->lastMessage.pt;
-  return static_cast<DWORD>(MAKELPARAM(pt.x, pt.y));
-}
 
 // ---- Timers -------------------------------------------------------------------------------
 

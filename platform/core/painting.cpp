@@ -195,13 +195,6 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
   return result;
 }
 
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
-  if (flags & RDW_INVALIDATE) InvalidateRect(hwnd, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
-  if (flags & RDW_VALIDATE) ValidateRect(hwnd, rect);
-  if (flags & RDW_UPDATENOW) UpdateWindow(hwnd);
-  return TRUE;
-}
-
 BOOL UpdateWindow(HWND hwnd) {
   std::vector<HWND> children;
   bool invalid;
@@ -280,8 +273,6 @@ HDC GetDC(HWND hwnd) {
   core.windowDCs.insert_or_assign(dc, hwnd);
   return dc;
 }
-
-HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 
 int ReleaseDC(HWND hwnd, HDC dc) {
   WindowCore& core = Core();

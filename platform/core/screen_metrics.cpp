@@ -141,11 +141,6 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
   return kPrimaryMonitor;
 }
 
-HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
-  RECT r{point.x, point.y, point.x + 1, point.y + 1};
-  return MonitorFromRect(&r, flags);
-}
-
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
   RECT r;
   if (!GetWindowRect(hwnd, &r)) return flags == MONITOR_DEFAULTTONULL ? nullptr : kPrimaryMonitor;
@@ -181,15 +176,6 @@ BOOL GetCursorPos(POINT* point) {
   RefreshScreenFromBackend();
   std::lock_guard<std::mutex> guard(Core().lock);
   *point = Core().cursorPos;
-  return TRUE;
-}
-
-BOOL SetCursorPos(int x, int y) {
-  WithBackend([&](Backend& b) {
-    b.WarpPointer(POINT{x, y});
-    return 0;
-  });
-  InputMouseMove(POINT{x, y});
   return TRUE;
 }
 
@@ -253,27 +239,11 @@ BOOL SetCaretPos(int x, int y) {
   return TRUE;
 }
 
-BOOL GetCaretPos(POINT* point) {
-  auto queue = CurrentQueue();
-  std::lock_guard<std::mutex> guard(Core().lock);
-  if (!queue->caretWindow || !point) return FALSE;
-  *point = queue->caretPos;
-  return TRUE;
-}
-
 BOOL ShowCaret(HWND hwnd) {
   auto queue = CurrentQueue();
   std::lock_guard<std::mutex> guard(Core().lock);
   if (!queue->caretWindow || (hwnd && hwnd != queue->caretWindow) || queue->caretHidden == 0) return FALSE;
   --queue->caretHidden;
-  return TRUE;
-}
-
-BOOL HideCaret(HWND hwnd) {
-  auto queue = CurrentQueue();
-  std::lock_guard<std::mutex> guard(Core().lock);
-  if (!queue->caretWindow || (hwnd && hwnd != queue->caretWindow)) return FALSE;
-  ++queue->caretHidden;
   return TRUE;
 }
 
@@ -346,8 +316,3 @@ BOOL EqualRect(const RECT* a, const RECT* b) {
                                                                                                                : FALSE;
 }
 
-BOOL CopyRect(RECT* out, const RECT* in) {
-  if (!out || !in) return FALSE;
-  *out = *in;
-  return TRUE;
-}

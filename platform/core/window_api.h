@@ -38,7 +38,6 @@ HWND GetParent(HWND hwnd);
 HWND SetParent(HWND child, HWND newParent);
 HWND GetAncestor(HWND hwnd, UINT flags);
 HWND GetWindow(HWND hwnd, UINT relation);
-HWND GetDesktopWindow();
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 // Calls `callback` for each top-level window of this process, topmost first, until it returns FALSE.
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
@@ -73,13 +72,11 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // answer in time (the message is then dropped if not yet started).
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             DWORD_PTR* result);
-BOOL InSendMessage();
 LRESULT DispatchMessageW(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 BOOL WaitMessage();
 DWORD GetMessageTime();
-DWORD GetMessagePos();
 // Milliseconds of the platform clock (platform/core/clock.h), the time base of MSG::time.
 DWORD GetTickCount();
 
@@ -87,14 +84,12 @@ DWORD GetTickCount();
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 BOOL UpdateWindow(HWND hwnd);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // A device context on the window's backing pixels (GetDC(nullptr): a small scratch surface
 // compatible with the screen); ReleaseDC presents what was drawn.
 HDC GetDC(HWND hwnd);
-HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 BOOL UpdateLayeredWindow(HWND hwnd, HDC dstDC, POINT* dstPoint, SIZE* size, HDC srcDC, POINT* srcPoint,
                          COLORREF colorKey, BLENDFUNCTION* blend, DWORD flags);
@@ -120,10 +115,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
-BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 BOOL BringWindowToTop(HWND hwnd);
 HWND WindowFromPoint(POINT screenPoint);
-HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
 
 // ---- Enable, activation, focus, capture ---------------------------------------------------
 BOOL EnableWindow(HWND hwnd, BOOL enable);
@@ -146,7 +139,6 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 short GetKeyState(int vk);
 short GetAsyncKeyState(int vk);
 BOOL GetCursorPos(POINT* point);
-BOOL SetCursorPos(int x, int y);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
@@ -156,16 +148,13 @@ UINT GetDoubleClickTime();
 BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
 BOOL DestroyCaret();
 BOOL SetCaretPos(int x, int y);
-BOOL GetCaretPos(POINT* point);
 BOOL ShowCaret(HWND hwnd);
-BOOL HideCaret(HWND hwnd);
 UINT GetCaretBlinkTime();
 
 // ---- Screen, work area, monitors ----------------------------------------------------------
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
-HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 
@@ -179,7 +168,6 @@ BOOL InflateRect(RECT* rect, int dx, int dy);
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
-BOOL CopyRect(RECT* out, const RECT* in);
 
 namespace platform {
 

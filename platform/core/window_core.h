@@ -154,7 +154,7 @@ struct ThreadQueue {
   UINT lastClickMessage = 0;
   DWORD lastClickTime = 0;
   POINT lastClickPoint{};
-  // The message last retrieved (GetMessageTime, GetMessagePos, TranslateMessage).
+  // The message last retrieved (GetMessageTime, TranslateMessage).
   MSG lastMessage{};
   wchar_t lastKeyText = 0;
   // The display's input and the watched descriptors were collected since the last paint, timer
@@ -229,7 +229,7 @@ struct WindowCore {
   ClockState clock;
 };
 
-// The pseudo window standing for the whole screen (GetDesktopWindow).
+// The pseudo window standing for the whole screen (the parent of top-level windows).
 inline HWND const kDesktopWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010));
 inline HMONITOR const kPrimaryMonitor = reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x10020));
 
@@ -322,7 +322,6 @@ void PresentWindowNow(HWND hwnd, const RECT* dirty);
 NativeWindowHints HintsOfLocked(const WindowRecord& w);
 void ActivateWindow(HWND hwnd, bool byMouse);
 void ActivateOtherWindow(HWND leaving);
-void SetFocusInternal(HWND hwnd);
 HWND WindowFromPointLocked(POINT screenPoint, bool forInput);
 void RefreshScreenFromBackend();
 // Input conversion (input.cpp): turns a raw mouse record into the message the window gets;

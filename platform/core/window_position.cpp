@@ -424,22 +424,6 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
   return static_cast<int>(MAKELPARAM(dx, dy));
 }
 
-BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
-  if (!placement) return FALSE;
-  std::lock_guard<std::mutex> guard(Core().lock);
-  WindowRecord* w = FindWindowLocked(hwnd);
-  if (!w) return FALSE;
-  placement->flags = 0;
-  placement->showCmd = (w->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
-                       : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                       : (w->style & WS_VISIBLE)  ? SW_SHOWNORMAL
-                                                  : SW_HIDE;
-  placement->ptMinPosition = POINT{-1, -1};
-  placement->ptMaxPosition = POINT{-1, -1};
-  placement->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->restoreRect : w->rect;
-  return TRUE;
-}
-
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 HWND WindowFromPoint(POINT screenPoint) {
@@ -447,20 +431,3 @@ HWND WindowFromPoint(POINT screenPoint) {
   return WindowFromPointLocked(screenPoint, false);
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT clientPoint) {
-  std::lock_guard<std::mutex> guard(Core().lock);
-  WindowRecord* w = FindWindowLocked(parent);
-  if (!w) return nullptr;
-  if (clientPoint.x < 0 || clientPoint.y < 0 || clientPoint.x >= w->rect.right - w->rect.left ||
-      clientPoint.y >= w->rect.bottom - w->rect.top) {
-    return nullptr;
-  }
-  for (HWND child : w->children) {
-    WindowRecord* c = FindWindowLocked(child);
-    if (c && clientPoint.x >= c->rect.left && clientPoint.x < c->rect.right && clientPoint.y >= c->rect.top &&
-        clientPoint.y < c->rect.bottom) {
-      return child;
-    }
-  }
-  return parent;
-}

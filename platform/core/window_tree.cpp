@@ -434,8 +434,6 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   }
 }
 
-HWND GetDesktopWindow() { return kDesktopWindow; }
-
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   WindowCore& core = Core();
   std::lock_guard<std::mutex> guard(core.lock);

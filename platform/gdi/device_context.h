@@ -73,7 +73,6 @@ struct DcDrawingState {
   COLORREF bkColour = RGB(255, 255, 255);
   COLORREF textColour = RGB(0, 0, 0);
   POINT viewportOrigin{0, 0};
-  POINT penPosition{0, 0};
   std::optional<Region> clip;  // device coordinates; none: the whole bitmap
 };
 
@@ -101,7 +100,6 @@ DeviceContext* LookupDC(HDC dc);
 GdiObject* LookupObject(HGDIOBJ object);
 BitmapObject* LookupBitmap(HGDIOBJ object);
 BrushObject* LookupBrush(HGDIOBJ object);
-PenObject* LookupPen(HGDIOBJ object);
 FontObject* LookupFont(HGDIOBJ object);
 RegionObject* LookupRegion(HGDIOBJ object);
 IconObject* LookupIcon(HICON icon);

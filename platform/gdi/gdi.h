@@ -4,7 +4,7 @@
 // sections, compatible bitmaps and window back buffers are all of that one kind.
 //
 // GDI's effect on alpha is kept: FillRect, ExtTextOutW (opaque), TextOutW, DrawTextW,
-// GradientFill, Rectangle, RoundRect and LineTo write blue, green and red and leave alpha 0 in
+// GradientFill, Rectangle and RoundRect write blue, green and red and leave alpha 0 in
 // the pixels they touch (text is blended with the colour bytes already there). A layered
 // window's paint repairs such pixels afterwards. BitBlt copies all four bytes; AlphaBlend
 // composites premultiplied pixels (see AlphaBlend).
@@ -31,18 +31,15 @@ BOOL RestoreDC(HDC dc, int savedDepth);  // negative: relative to the current de
 int SetBkMode(HDC dc, int mode);  // returns the previous mode, 0 on failure
 int GetBkMode(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF colour);  // returns the previous colour, CLR_INVALID on failure
-COLORREF GetBkColor(HDC dc);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF GetTextColor(HDC dc);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
-BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 int GetDeviceCaps(HDC dc, int index);  // LOGPIXELSX/Y 96, BITSPIXEL 32, PLANES 1, HORZRES/VERTRES the bitmap size
 BOOL GdiFlush();
 
 // Clipping (device coordinates after the viewport origin, as in Windows GDI).
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
-int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int SelectClipRgn(HDC dc, HRGN region);  // a copy is kept; null removes the clip
 int GetClipBox(HDC dc, RECT* box);  // in logical coordinates; NULLREGION/SIMPLEREGION/COMPLEXREGION
 
@@ -80,11 +77,9 @@ HPEN CreatePen(int style, int width, COLORREF colour);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);  // opaque colour bytes, alpha 0
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);  // pen outline, brush inside
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
-BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
-BOOL LineTo(HDC dc, int x, int y);
 
-// Fonts and text. Faces resolve through fontconfig: installed fonts, AddFontMemResourceEx and
-// AddFontResourceExW fonts. Text is laid out with pango (see text rendering notes in gdi_text.cpp).
+// Fonts and text. Faces resolve through fontconfig: installed fonts, AddFontMemResourceEx fonts
+// and the files of GDI+ private font collections. Text is laid out with pango (see text rendering notes in gdi_text.cpp).
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
@@ -102,23 +97,17 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
 // whole process until removed. The handle is opaque (never null on success).
 HANDLE AddFontMemResourceEx(void* data, DWORD size, void* reserved, DWORD* fontCount);
 BOOL RemoveFontMemResourceEx(HANDLE handle);
-int AddFontResourceExW(LPCWSTR path, DWORD flags, void* reserved);  // number of faces added
-BOOL RemoveFontResourceExW(LPCWSTR path, DWORD flags, void* reserved);
 
 // Regions: sets of whole pixels, kept as row bands of spans.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
-HRGN CreateRectRgnIndirect(const RECT* rect);
 // Corners cut by an ellipse of ellipseWidth × ellipseHeight (each below 2 gives square corners):
 // row y keeps x where the pixel centre (x + 0.5, y + 0.5) lies inside the corner ellipse.
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
-HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);  // dst may be a or b
 BOOL PtInRegion(HRGN region, int x, int y);
-BOOL RectInRegion(HRGN region, const RECT* rect);
 int GetRgnBox(HRGN region, RECT* box);
 int OffsetRgn(HRGN region, int dx, int dy);
 BOOL EqualRgn(HRGN a, HRGN b);
-BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
 
 // Icons: a 32-bit premultiplied picture (plus hot spot). The colour bitmap's alpha is the
 // icon's alpha; a mask, when given, clears pixels whose mask is set.

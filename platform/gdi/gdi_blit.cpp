@@ -311,21 +311,6 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   return 1;
 }
 
-BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
-  DeviceContext* d = LookupDC(dc);
-  RegionObject* r = LookupRegion(region);
-  COLORREF colour;
-  if (!d || !r || !d->Surface() || !BrushColour(brush, &colour)) return FALSE;
-  const POINT o = d->state.viewportOrigin;
-  std::vector<RECT> parts;
-  for (const RECT& rr : r->region.Rects()) {
-    const auto clipped = ClipToDC(d, RECT{rr.left + o.x, rr.top + o.y, rr.right + o.x, rr.bottom + o.y});
-    parts.insert(parts.end(), clipped.begin(), clipped.end());
-  }
-  FillPixels(d->Surface(), parts, GdiPixel(colour));
-  return TRUE;
-}
-
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   DeviceContext* d = LookupDC(dc);
   if (!d) return FALSE;
@@ -343,41 +328,3 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int ellipseWidt
                                       ellipseHeight - 2 * w));
 }
 
-BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
-  DeviceContext* d = LookupDC(dc);
-  if (!d) return FALSE;
-  if (previous) *previous = d->state.penPosition;
-  d->state.penPosition = {x, y};
-  return TRUE;
-}
-
-BOOL LineTo(HDC dc, int x, int y) {
-  DeviceContext* d = LookupDC(dc);
-  if (!d || !d->Surface()) return FALSE;
-  const POINT from = d->state.penPosition;
-  d->state.penPosition = {x, y};
-  if (!d->state.pen || d->state.pen->style == PS_NULL) return TRUE;
-  Bitmap* b = d->Surface();
-  const POINT o = d->state.viewportOrigin;
-  const std::uint32_t pixel = GdiPixel(d->state.pen->colour);
-  // Bresenham, the end point excluded as in Windows GDI.
-  int x0 = from.x, y0 = from.y;
-  const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-  const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-  int err = dx + dy;
-  b->Flush();
-  while (x0 != x || y0 != y) {
-    for (const RECT& r : ClipToDC(d, RECT{x0 + o.x, y0 + o.y, x0 + o.x + 1, y0 + o.y + 1})) b->row(r.top)[r.left] = pixel;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
-  b->MarkDirty();
-  return TRUE;
-}

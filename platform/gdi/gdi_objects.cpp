@@ -102,7 +102,6 @@ const LOGFONTW& DefaultGuiLogFont() {
 
 BitmapObject* LookupBitmap(HGDIOBJ object) { return LookupTyped<BitmapObject>(object, OBJ_BITMAP); }
 BrushObject* LookupBrush(HGDIOBJ object) { return LookupTyped<BrushObject>(object, OBJ_BRUSH); }
-PenObject* LookupPen(HGDIOBJ object) { return LookupTyped<PenObject>(object, OBJ_PEN); }
 FontObject* LookupFont(HGDIOBJ object) { return LookupTyped<FontObject>(object, OBJ_FONT); }
 RegionObject* LookupRegion(HGDIOBJ object) { return LookupTyped<RegionObject>(object, OBJ_REGION); }
 
@@ -275,11 +274,6 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
   return previous;
 }
 
-COLORREF GetBkColor(HDC dc) {
-  DeviceContext* context = LookupDC(dc);
-  return context ? context->state.bkColour : CLR_INVALID;
-}
-
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
   DeviceContext* context = LookupDC(dc);
   if (!context) return CLR_INVALID;
@@ -310,13 +304,6 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous) {
   return TRUE;
 }
 
-BOOL GetViewportOrgEx(HDC dc, POINT* origin) {
-  DeviceContext* context = LookupDC(dc);
-  if (!context || !origin) return FALSE;
-  *origin = context->state.viewportOrigin;
-  return TRUE;
-}
-
 int GetDeviceCaps(HDC dc, int index) {
   DeviceContext* context = LookupDC(dc);
   Bitmap* surface = context ? context->Surface() : nullptr;
@@ -339,16 +326,6 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   const POINT o = context->state.viewportOrigin;
   const Region r = Region::FromRect(left + o.x, top + o.y, right + o.x, bottom + o.y);
   context->state.clip = context->state.clip ? Region::Combine(*context->state.clip, r, Region::Op::And) : r;
-  return ClipComplexity(context);
-}
-
-int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-  DeviceContext* context = LookupDC(dc);
-  if (!context) return RGN_ERROR;
-  const POINT o = context->state.viewportOrigin;
-  const Region r = Region::FromRect(left + o.x, top + o.y, right + o.x, bottom + o.y);
-  const Region base = context->state.clip ? *context->state.clip : SurfaceRegion(context);
-  context->state.clip = Region::Combine(base, r, Region::Op::Diff);
   return ClipComplexity(context);
 }
 
@@ -522,16 +499,8 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   return NewRegion(Region::FromRect(left, top, right, bottom));
 }
 
-HRGN CreateRectRgnIndirect(const RECT* rect) {
-  return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
-}
-
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
   return NewRegion(Region::RoundRect(left, top, right, bottom, ellipseWidth, ellipseHeight));
-}
-
-HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
-  return NewRegion(Region::Ellipse(left, top, right, bottom));
 }
 
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
@@ -559,11 +528,6 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
 BOOL PtInRegion(HRGN region, int x, int y) {
   RegionObject* r = LookupRegion(region);
   return r && r->region.Contains(x, y) ? TRUE : FALSE;
-}
-
-BOOL RectInRegion(HRGN region, const RECT* rect) {
-  RegionObject* r = LookupRegion(region);
-  return r && rect && r->region.Intersects(*rect) ? TRUE : FALSE;
 }
 
 int GetRgnBox(HRGN region, RECT* box) {

@@ -294,12 +294,3 @@ HANDLE AddFontMemResourceEx(void* data, DWORD size, void* reserved, DWORD* fontC
 
 BOOL RemoveFontMemResourceEx(HANDLE handle) { return UnregisterFontBytes(handle) ? TRUE : FALSE; }
 
-int AddFontResourceExW(LPCWSTR path, DWORD flags, void* reserved) {
-  if (!path || reserved) return 0;
-  return RegisterFontFile(ToUtf8(path), nullptr);
-}
-
-BOOL RemoveFontResourceExW(LPCWSTR path, DWORD flags, void* reserved) {
-  if (!path) return FALSE;
-  return UnregisterFontFile(ToUtf8(path)) ? TRUE : FALSE;
-}

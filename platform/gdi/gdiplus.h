@@ -35,7 +35,6 @@ namespace Gdiplus {
 using REAL = float;
 using ARGB = DWORD;
 using PixelFormat = INT;
-using GraphicsState = UINT;
 
 enum Status {
   Ok = 0,
@@ -315,7 +314,6 @@ class Image {
   UINT GetWidth();
   UINT GetHeight();
   Status GetLastStatus() const;
-  PixelFormat GetPixelFormat();
   Image* Clone();
   // A copy scaled to thumbWidth × thumbHeight (both 0: the image's own size).
   Image* GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, void* callback = nullptr, void* callbackData = nullptr);
@@ -361,7 +359,6 @@ class Bitmap : public Image {
   Bitmap(HBITMAP bitmap, HPALETTE palette);
   ~Bitmap() override;
   static Bitmap* FromFile(const WCHAR* fileName, BOOL useEmbeddedColorManagement = FALSE);
-  static Bitmap* FromHBITMAP(HBITMAP bitmap, HPALETTE palette);
 
   // Straight (not premultiplied) ARGB.
   Status GetPixel(INT x, INT y, Color* colour);
@@ -426,7 +423,6 @@ class TextureBrush : public Brush {
   ~TextureBrush() override;
   Brush* Clone() const override;
   Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
-  Status ResetTransform();
   cairo_pattern_t* CreatePattern() const override;
 
  private:
@@ -461,7 +457,6 @@ class Pen {
   Pen* Clone() const;
   Status SetColor(const Color& colour);
   Status GetColor(Color* colour) const;
-  Status SetWidth(REAL width);
   REAL GetWidth() const { return width_; }
   Status SetDashStyle(DashStyle style);
   DashStyle GetDashStyle() const { return dash_; }
@@ -491,20 +486,12 @@ class FontFamily {
   FontFamily(const WCHAR* name, const FontCollection* collection = nullptr);
   FontFamily(const FontFamily&) = default;
   FontFamily& operator=(const FontFamily&) = default;
-  static const FontFamily* GenericSansSerif();
-  static const FontFamily* GenericSerif();
-  static const FontFamily* GenericMonospace();
 
   FontFamily* Clone() const { return new FontFamily(*this); }
   Status GetFamilyName(WCHAR name[LF_FACESIZE], LANGID language = 0) const;
   BOOL IsAvailable() const { return lastStatus_ == Ok; }
   BOOL IsStyleAvailable(INT style) const { return IsAvailable(); }
   Status GetLastStatus() const { return lastStatus_; }
-  // Design metrics (font units), as in GDI+: em height, ascent, descent, line spacing.
-  UINT16 GetEmHeight(INT style) const;
-  UINT16 GetCellAscent(INT style) const;
-  UINT16 GetCellDescent(INT style) const;
-  UINT16 GetLineSpacing(INT style) const;
 
   // The family name pango and fontconfig are asked for (UTF-8).
   const std::string& pangoFamily() const { return family_; }
@@ -565,7 +552,6 @@ class Font {
   // Line spacing in pixels at `dpi` (pixel-unit fonts do not depend on it).
   REAL GetHeight(REAL dpi) const;
   REAL GetHeight(const class Graphics* graphics) const;
-  Status GetLogFontW(const class Graphics* graphics, LOGFONTW* logfont) const;
 
   // The em size in pixels at 96 dots per inch.
   REAL PixelSize() const;
@@ -586,7 +572,6 @@ class StringFormat {
   StringFormat(const StringFormat&) = default;
   StringFormat& operator=(const StringFormat&) = default;
   static const StringFormat* GenericDefault();
-  static const StringFormat* GenericTypographic();
   StringFormat* Clone() const { return new StringFormat(*this); }
 
   Status SetAlignment(StringAlignment align) { align_ = align; return Ok; }
@@ -636,14 +621,11 @@ class GraphicsPath {
                    const PointF& origin, const StringFormat* format);
   Status AddString(const WCHAR* text, INT length, const FontFamily* family, INT style, REAL emSize,
                    const Rect& layoutRect, const StringFormat* format);
-  Status StartFigure();
   Status CloseFigure();
-  Status CloseAllFigures();
   Status Reset();
   // Bounds of the outline (flattened; the pen's width is not added).
   Status GetBounds(RectF* bounds, const void* matrix = nullptr, const Pen* pen = nullptr) const;
   Status GetBounds(Rect* bounds, const void* matrix = nullptr, const Pen* pen = nullptr) const;
-  INT GetPointCount() const;
   FillMode GetFillMode() const { return fillMode_; }
   Status SetFillMode(FillMode mode) { fillMode_ = mode; return Ok; }
   Status GetLastStatus() const { return lastStatus_; }
@@ -687,11 +669,6 @@ class Graphics {
   TextRenderingHint GetTextRenderingHint() const { return textHint_; }
   Status SetInterpolationMode(InterpolationMode mode);
   InterpolationMode GetInterpolationMode() const { return interpolation_; }
-  Status SetPixelOffsetMode(PixelOffsetMode mode);
-  PixelOffsetMode GetPixelOffsetMode() const { return pixelOffset_; }
-  Status SetCompositingMode(CompositingMode mode);
-  CompositingMode GetCompositingMode() const { return compositing_; }
-  Status SetCompositingQuality(CompositingQuality quality);
   Status SetTextContrast(UINT contrast) { return Ok; }
 
   Status Clear(const Color& colour);  // replaces every pixel inside the clip
@@ -699,16 +676,8 @@ class Graphics {
   Status SetClip(const Rect& rect, CombineMode mode = CombineModeReplace);
   Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
   Status SetClip(const GraphicsPath* path, CombineMode mode = CombineModeReplace);
-  Status IntersectClip(const Rect& rect);
-  Status IntersectClip(const RectF& rect);
-  Status ResetClip();  // back to the clip the Graphics started with
 
   Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
-  Status ScaleTransform(REAL sx, REAL sy, MatrixOrder order = MatrixOrderPrepend);
-  Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
-  Status ResetTransform();
-  GraphicsState Save();
-  Status Restore(GraphicsState state);
 
   // Images: destination in world units, source in pixels of the active frame.
   Status DrawImage(Image* image, INT x, INT y);
@@ -789,18 +758,15 @@ class Graphics {
 
   platform::Bitmap* target_ = nullptr;
   cairo_t* cr_ = nullptr;
-  // What the Graphics started with (a DC's viewport origin and clip), kept for ResetClip and
-  // ResetTransform; the base clip is in device pixels, empty base clip list = no clip.
+  // What the Graphics started with (a DC's viewport origin and clip), kept for a clip that
+  // replaces the current one; the base clip is in device pixels, empty base clip list = no clip.
   int baseX_ = 0;
   int baseY_ = 0;
   bool hasBaseClip_ = false;
   std::vector<RECT> baseClip_;
-  UINT saveDepth_ = 0;
   SmoothingMode smoothing_ = SmoothingModeNone;
   TextRenderingHint textHint_ = TextRenderingHintSystemDefault;
   InterpolationMode interpolation_ = InterpolationModeBilinear;
-  PixelOffsetMode pixelOffset_ = PixelOffsetModeDefault;
-  CompositingMode compositing_ = CompositingModeSourceOver;
   mutable Status lastStatus_ = Ok;
 };
 

@@ -130,11 +130,6 @@ Status TextureBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder) {
   return Ok;
 }
 
-Status TextureBrush::ResetTransform() {
-  dx_ = dy_ = 0;
-  return Ok;
-}
-
 cairo_pattern_t* TextureBrush::CreatePattern() const {
   if (!tile_) return SolidPattern(Color(0));
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile_->surface());
@@ -203,11 +198,6 @@ Status Pen::SetColor(const Color& colour) {
 Status Pen::GetColor(Color* colour) const {
   if (!colour) return InvalidParameter;
   *colour = colour_;
-  return Ok;
-}
-
-Status Pen::SetWidth(REAL width) {
-  width_ = width;
   return Ok;
 }
 
@@ -339,28 +329,8 @@ Status GraphicsPath::AddEllipse(const Rect& r) {
   return AddEllipse(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width), static_cast<REAL>(r.Height));
 }
 
-Status GraphicsPath::StartFigure() {
-  figureOpen_ = false;
-  return Ok;
-}
-
 Status GraphicsPath::CloseFigure() {
   if (figureOpen_) elements_.push_back(Element{Op::Close, {}});
-  figureOpen_ = false;
-  return Ok;
-}
-
-Status GraphicsPath::CloseAllFigures() {
-  // Close every figure: insert a close before each move that follows an open figure.
-  std::vector<Element> out;
-  bool open = false;
-  for (const Element& e : elements_) {
-    if (e.op == Op::MoveTo && open) out.push_back(Element{Op::Close, {}});
-    out.push_back(e);
-    open = e.op != Op::Close;
-  }
-  if (open) out.push_back(Element{Op::Close, {}});
-  elements_ = std::move(out);
   figureOpen_ = false;
   return Ok;
 }
@@ -370,12 +340,6 @@ Status GraphicsPath::Reset() {
   figureOpen_ = false;
   fillMode_ = FillModeAlternate;
   return Ok;
-}
-
-INT GraphicsPath::GetPointCount() const {
-  INT n = 0;
-  for (const Element& e : elements_) n += e.op == Op::CurveTo ? 3 : (e.op == Op::Close ? 0 : 1);
-  return n;
 }
 
 void GraphicsPath::Replay(cairo_t* cr) const {
@@ -497,23 +461,10 @@ Status Graphics::SetInterpolationMode(InterpolationMode mode) {
   return Ok;
 }
 
-Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
-  if (mode == PixelOffsetModeInvalid) return Record(InvalidParameter);
-  pixelOffset_ = mode;
-  return Ok;
-}
-
-Status Graphics::SetCompositingMode(CompositingMode mode) {
-  compositing_ = mode;
-  return Ok;
-}
-
-Status Graphics::SetCompositingQuality(CompositingQuality) { return Ok; }
-
 void Graphics::PrepareShape() const {
   const bool smooth = smoothing_ == SmoothingModeAntiAlias || smoothing_ == SmoothingModeHighQuality;
   cairo_set_antialias(cr_, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  cairo_set_operator(cr_, compositing_ == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
 }
 
 Status Graphics::Clear(const Color& colour) {
@@ -565,16 +516,6 @@ Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
   return Ok;
 }
 
-Status Graphics::IntersectClip(const Rect& rect) { return SetClip(rect, CombineModeIntersect); }
-Status Graphics::IntersectClip(const RectF& rect) { return SetClip(rect, CombineModeIntersect); }
-
-Status Graphics::ResetClip() {
-  if (!cr_) return Record(InvalidParameter);
-  cairo_reset_clip(cr_);
-  ApplyBaseClip();
-  return Ok;
-}
-
 Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
   if (!cr_) return Record(InvalidParameter);
   if (order == MatrixOrderAppend) {
@@ -585,52 +526,6 @@ Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
     cairo_set_matrix(cr_, &m);
   } else {
     cairo_translate(cr_, dx, dy);
-  }
-  return Ok;
-}
-
-Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) {
-  if (!cr_) return Record(InvalidParameter);
-  if (order == MatrixOrderAppend) {
-    cairo_matrix_t m, s;
-    cairo_get_matrix(cr_, &m);
-    cairo_matrix_init_translate(&s, -baseX_, -baseY_);
-    cairo_matrix_multiply(&m, &m, &s);
-    cairo_matrix_init_scale(&s, sx, sy);
-    cairo_matrix_multiply(&m, &m, &s);
-    cairo_matrix_init_translate(&s, baseX_, baseY_);
-    cairo_matrix_multiply(&m, &m, &s);
-    cairo_set_matrix(cr_, &m);
-  } else {
-    cairo_scale(cr_, sx, sy);
-  }
-  return Ok;
-}
-
-Status Graphics::RotateTransform(REAL angle, MatrixOrder) {
-  if (!cr_) return Record(InvalidParameter);
-  cairo_rotate(cr_, angle * kPi / 180.0);
-  return Ok;
-}
-
-Status Graphics::ResetTransform() {
-  if (!cr_) return Record(InvalidParameter);
-  cairo_identity_matrix(cr_);
-  cairo_translate(cr_, baseX_, baseY_);
-  return Ok;
-}
-
-GraphicsState Graphics::Save() {
-  if (!cr_) return 0;
-  cairo_save(cr_);
-  return ++saveDepth_;
-}
-
-Status Graphics::Restore(GraphicsState state) {
-  if (!cr_ || state == 0 || state > saveDepth_) return Record(InvalidParameter);
-  while (saveDepth_ >= state) {
-    cairo_restore(cr_);
-    --saveDepth_;
   }
   return Ok;
 }

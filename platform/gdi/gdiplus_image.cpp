@@ -114,8 +114,6 @@ UINT Image::GetHeight() {
 
 Status Image::GetLastStatus() const { return lastStatus_; }
 
-PixelFormat Image::GetPixelFormat() { return PixelFormat32bppARGB; }
-
 Image* Image::Clone() {
   auto* copy = new Bitmap();
   std::vector<Frame> frames;
@@ -215,8 +213,6 @@ Bitmap::~Bitmap() = default;
 Bitmap* Bitmap::FromFile(const WCHAR* fileName, BOOL useEmbeddedColorManagement) {
   return new Bitmap(fileName, useEmbeddedColorManagement);
 }
-
-Bitmap* Bitmap::FromHBITMAP(HBITMAP bitmap, HPALETTE palette) { return new Bitmap(bitmap, palette); }
 
 Status Bitmap::GetPixel(INT x, INT y, Color* colour) {
   platform::Bitmap* b = ActiveFrame();

@@ -145,50 +145,12 @@ FontFamily::FontFamily(const WCHAR* name, const FontCollection* collection) : la
   lastStatus_ = found ? Ok : FontFamilyNotFound;
 }
 
-namespace {
-FontFamily MakeGeneric(const wchar_t* name) {
-  FontFamily f(name);
-  return f;
-}
-}  // namespace
-
-const FontFamily* FontFamily::GenericSansSerif() {
-  static const FontFamily family = MakeGeneric(L"DejaVu Sans");
-  return &family;
-}
-
-const FontFamily* FontFamily::GenericSerif() {
-  static const FontFamily family = MakeGeneric(L"DejaVu Serif");
-  return &family;
-}
-
-const FontFamily* FontFamily::GenericMonospace() {
-  static const FontFamily family = MakeGeneric(L"DejaVu Sans Mono");
-  return &family;
-}
-
 Status FontFamily::GetFamilyName(WCHAR name[LF_FACESIZE], LANGID) const {
   if (!name) return InvalidParameter;
   const std::wstring wide = platform::FromUtf8(family_);
   std::wcsncpy(name, wide.c_str(), LF_FACESIZE - 1);
   name[LF_FACESIZE - 1] = 0;
   return lastStatus_ == Ok ? Ok : lastStatus_;
-}
-
-UINT16 FontFamily::GetEmHeight(INT) const { return kDesignEm; }
-
-UINT16 FontFamily::GetCellAscent(INT style) const {
-  auto lock = platform::LockText();
-  return static_cast<UINT16>(std::lround(platform::MetricsOf(StyleOf(*this, style, kDesignEm), platform::TextQuality::Smooth).ascent));
-}
-
-UINT16 FontFamily::GetCellDescent(INT style) const {
-  auto lock = platform::LockText();
-  return static_cast<UINT16>(std::lround(platform::MetricsOf(StyleOf(*this, style, kDesignEm), platform::TextQuality::Smooth).descent));
-}
-
-UINT16 FontFamily::GetLineSpacing(INT style) const {
-  return static_cast<UINT16>(GetCellAscent(style) + GetCellDescent(style));
 }
 
 Status FontCollection::GetFamilies(INT numSought, FontFamily* families, INT* numFound) const {
@@ -314,19 +276,6 @@ REAL Font::GetHeight(REAL dpi) const {
 
 REAL Font::GetHeight(const Graphics* graphics) const { return GetHeight(graphics ? graphics->GetDpiY() : 96.0f); }
 
-Status Font::GetLogFontW(const Graphics*, LOGFONTW* logfont) const {
-  if (!logfont) return InvalidParameter;
-  std::memset(logfont, 0, sizeof(*logfont));
-  logfont->lfHeight = -static_cast<LONG>(std::lround(PixelSize()));
-  logfont->lfWeight = (style_ & FontStyleBold) ? FW_BOLD : FW_NORMAL;
-  logfont->lfItalic = (style_ & FontStyleItalic) ? 1 : 0;
-  logfont->lfUnderline = (style_ & FontStyleUnderline) ? 1 : 0;
-  logfont->lfStrikeOut = (style_ & FontStyleStrikeout) ? 1 : 0;
-  logfont->lfCharSet = DEFAULT_CHARSET;
-  family_.GetFamilyName(logfont->lfFaceName);
-  return Ok;
-}
-
 // ---------------------------------------------------------------------------------------------
 // String formats.
 
@@ -334,15 +283,6 @@ StringFormat::StringFormat(const StringFormat* format) : StringFormat(format ? *
 
 const StringFormat* StringFormat::GenericDefault() {
   static const StringFormat format;
-  return &format;
-}
-
-const StringFormat* StringFormat::GenericTypographic() {
-  static const StringFormat format = [] {
-    StringFormat f(StringFormatFlagsNoFitBlackBox | StringFormatFlagsLineLimit | StringFormatFlagsNoClip);
-    f.SetTrimming(StringTrimmingNone);
-    return f;
-  }();
   return &format;
 }
 
@@ -360,7 +300,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
   auto lock = platform::LockText();
   PlacedText placed = Place(wide, StyleOf(font->family(), font->GetStyle(), font->PixelSize()), quality, layoutRect, f);
   cairo_save(cr_);
-  cairo_set_operator(cr_, compositing_ == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   if (!(f.GetFormatFlags() & StringFormatFlagsNoClip) && layoutRect.Width > 0 && layoutRect.Height > 0) {
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
     cairo_new_path(cr_);

@@ -109,10 +109,6 @@ Region Region::RoundRect(int left, int top, int right, int bottom, int ellipseWi
   return FromRows(top, rows);
 }
 
-Region Region::Ellipse(int left, int top, int right, int bottom) {
-  return RoundRect(left, top, right, bottom, right - left, bottom - top);
-}
-
 Region Region::Combine(const Region& a, const Region& b, Op op) {
   std::vector<int> ys;
   for (const auto& band : a.bands_) ys.insert(ys.end(), {band.y0, band.y1});
@@ -141,15 +137,6 @@ bool Region::Contains(int x, int y) const {
   if (!spans) return false;
   for (const auto& s : *spans)
     if (x >= s.x0 && x < s.x1) return true;
-  return false;
-}
-
-bool Region::Intersects(const RECT& rect) const {
-  for (const auto& band : bands_) {
-    if (band.y1 <= rect.top || band.y0 >= rect.bottom) continue;
-    for (const auto& s : band.spans)
-      if (s.x1 > rect.left && s.x0 < rect.right) return true;
-  }
   return false;
 }
 

@@ -25,11 +25,9 @@ class Region {
   static Region FromRect(int left, int top, int right, int bottom);
   // Corners cut by an ellipse of ellipseWidth × ellipseHeight; square corners when either is below 2.
   static Region RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
-  static Region Ellipse(int left, int top, int right, int bottom);
 
   static Region Combine(const Region& a, const Region& b, Op op);
   bool Contains(int x, int y) const;
-  bool Intersects(const RECT& rect) const;
   bool IsEmpty() const { return bands_.empty(); }
   bool IsRect() const { return bands_.size() == 1 && bands_[0].spans.size() == 1; }
   RECT Bounds() const;  // all zero when empty

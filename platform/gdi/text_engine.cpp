@@ -282,16 +282,4 @@ int RegisterFontFile(const std::string& path, std::vector<std::string>* families
   return count;
 }
 
-bool UnregisterFontFile(const std::string& path) {
-  auto lock = LockText();
-  TextEngine& e = Engine();
-  auto it = e.fontFiles.find(path);
-  if (it == e.fontFiles.end()) return false;
-  if (--it->second <= 0) {
-    e.fontFiles.erase(it);
-    ReloadFonts(e);
-  }
-  return true;
-}
-
 }  // namespace platform

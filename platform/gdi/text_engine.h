@@ -58,7 +58,6 @@ bool FamilyAvailable(const std::string& family);
 void* RegisterFontBytes(const void* data, std::size_t size, std::vector<std::string>* families);
 bool UnregisterFontBytes(void* registration);
 int RegisterFontFile(const std::string& path, std::vector<std::string>* families);
-bool UnregisterFontFile(const std::string& path);
 // The GDI family names of the faces in a font file.
 std::vector<std::string> FamiliesOfFile(const std::string& path);
 

@@ -52,7 +52,6 @@ int PresentCount(HWND hwnd);
 std::unique_ptr<Bitmap> ScreenPixels();
 
 bool IsShown(HWND hwnd);
-bool IsMinimized(HWND hwnd);
 RECT NativeRect(HWND hwnd);
 std::wstring NativeTitle(HWND hwnd);
 NativeWindowHints NativeHints(HWND hwnd);
@@ -63,8 +62,7 @@ std::vector<RECT> NativeShape(HWND hwnd);
 std::vector<std::unique_ptr<Bitmap>> NativeIcon(HWND hwnd);
 // Native windows from top to bottom.
 std::vector<HWND> StackingOrder();
-// The cursor shape last set, and the window holding the pointer grab (or null).
-CursorShape Cursor();
+// The window holding the pointer grab (or null).
 HWND PointerGrab();
 // The window that last asked for presses outside the program's windows and still does (null:
 // none); see platform/core/outside_press.h.

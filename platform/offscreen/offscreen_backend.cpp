@@ -224,7 +224,6 @@ class OffscreenBackend final : public Backend {
   }
   void SetCursorShape(CursorShape shape) override { cursor_ = shape; }
   void GrabPointer(HWND hwnd) override { grab_ = hwnd; }
-  void WarpPointer(POINT) override {}
   // Every press reaches the entry points here (there is no other program), so watching only
   // records who asked.
   void WatchPressesOutside(HWND hwnd, bool watch) override {
@@ -459,13 +458,6 @@ bool IsShown(HWND hwnd) {
   });
 }
 
-bool IsMinimized(HWND hwnd) {
-  return WithOffscreen([&](OffscreenBackend* b) {
-    OffscreenWindow* w = b ? b->Find(hwnd) : nullptr;
-    return w && w->minimized;
-  });
-}
-
 RECT NativeRect(HWND hwnd) {
   return WithOffscreen([&](OffscreenBackend* b) {
     OffscreenWindow* w = b ? b->Find(hwnd) : nullptr;
@@ -510,10 +502,6 @@ std::vector<std::unique_ptr<Bitmap>> NativeIcon(HWND hwnd) {
       for (const auto& size : w->icon) out.push_back(CopyOfBitmap(*size));
     return out;
   });
-}
-
-CursorShape Cursor() {
-  return WithOffscreen([&](OffscreenBackend* b) { return b ? b->cursor() : CursorShape{0}; });
 }
 
 HWND PointerGrab() {

@@ -434,12 +434,6 @@ void X11Backend::GrabPointer(HWND hwnd) {
   grabbing_ = result == GrabSuccess ? window->xid : None;
 }
 
-void X11Backend::WarpPointer(POINT screenPoint) {
-  CallScope scope(*this);
-  if (!Usable()) return;
-  XWarpPointer(x_->display(), None, x_->root(), 0, 0, 0, 0, screenPoint.x, screenPoint.y);
-}
-
 void X11Backend::SetPublicProperty(HWND hwnd, const std::wstring& name, std::int64_t value) {
   CallScope scope(*this);
   X11Window* window = Find(hwnd);

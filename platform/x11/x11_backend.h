@@ -51,7 +51,6 @@ class X11Backend final : public Backend {
   // (platform::CursorShape: X.h takes that name for a macro, so the type is spelt out.)
   void SetCursorShape(unsigned shape) override;
   void GrabPointer(HWND hwnd) override;
-  void WarpPointer(POINT screenPoint) override;
   void WatchPressesOutside(HWND hwnd, bool watch) override;
 
   void SetPublicProperty(HWND hwnd, const std::wstring& name, std::int64_t value) override;
