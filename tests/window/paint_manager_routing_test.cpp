@@ -2,6 +2,8 @@
 // offscreen backend: each case builds controls, plays pointer and key input, and compares what
 // the controls and the dialog saw with a table.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/core/window_api.h"
 #include "tests/window/dialog_test_support.h"
@@ -134,6 +136,117 @@ TEST_F(RoutingTest, PressesFollowTheTable) {
     platform::InputMouseButton(MouseButton::Right, false, POINT{1900, 1070});
     platform::InputMouseMove(POINT{1900, 1070});
     PumpModal(dialog);
+  }
+}
+
+// Presses whose release never reaches the window: it was hidden or disabled while the button was
+// held, or another window took the capture. Nothing may stay pressed, the window is not dragged,
+// and one click on another control acts. Each case runs on a window that presses activate and on
+// one they do not (where no deactivation tells the manager).
+TEST_F(RoutingTest, APressWhoseReleaseNeverComesLeavesNothingPressed) {
+  const std::vector<RoutingCase> cases = {
+      // The window goes while the button is held, so its release reaches no window of ours (on
+      // a display the release goes to whatever lies under the pointer). Shown again, one click
+      // on another control must act.
+      {"a press that hides the window ends there, and the next click acts",
+       [](TestDialog& d) {
+         d.Add(1, "closer", 1, CRect(10, 10, 60, 40))->onPress = [&d] { ::ShowWindow(d.GetSafeHwnd(), SW_HIDE); };
+         d.Add(1, "toggle", 2, CRect(100, 10, 160, 40));
+       },
+       [](TestDialog& d, HWND w) {
+         MoveTo(w, 20, 20);
+         Press(w, 20, 20);
+         ::ShowWindow(w, SW_SHOW);
+         PumpModal(d);
+         MoveTo(w, 120, 20);
+         Press(w, 120, 20);
+         Release(w, 120, 20);
+       },
+       {"closer:ldown@20,20", "closer:lup@-1,-1", "closer:blur", "toggle:ldown@120,20", "toggle:lup@120,20"}},
+      {"the dialog's own press handler hides the window: nothing is pressed, and the next click acts",
+       [](TestDialog& d) {
+         d.Add(1, "closer", 1, CRect(10, 10, 60, 40));
+         d.Add(1, "toggle", 2, CRect(100, 10, 160, 40));
+         d.onLButtonDown = [](TestDialog& dialog, CPoint point) {
+           if (point.x < 60) ::ShowWindow(dialog.GetSafeHwnd(), SW_HIDE);
+         };
+       },
+       [](TestDialog& d, HWND w) {
+         MoveTo(w, 20, 20);
+         Press(w, 20, 20);
+         ::ShowWindow(w, SW_SHOW);
+         PumpModal(d);
+         MoveTo(w, 120, 20);
+         Press(w, 120, 20);
+         Release(w, 120, 20);
+       },
+       {"toggle:ldown@120,20", "toggle:lup@120,20"}},
+      {"disabling the window while pressed releases the control, and the next click acts",
+       [](TestDialog& d) {
+         d.Add(1, "button", 1, CRect(10, 10, 60, 40));
+         d.Add(1, "toggle", 2, CRect(100, 10, 160, 40));
+       },
+       [](TestDialog& d, HWND w) {
+         MoveTo(w, 20, 20);
+         Press(w, 20, 20);
+         ::EnableWindow(w, FALSE);
+         Release(w, 20, 20);  // a disabled window gets none
+         ::EnableWindow(w, TRUE);
+         PumpModal(d);
+         MoveTo(w, 120, 20);
+         Press(w, 120, 20);
+         Release(w, 120, 20);
+       },
+       {"button:ldown@20,20", "button:lup@-1,-1", "button:blur", "toggle:ldown@120,20", "toggle:lup@120,20"}},
+      {"another window taking the capture releases the pressed control, and the next click acts",
+       [](TestDialog& d) {
+         d.Add(1, "button", 1, CRect(10, 10, 60, 40));
+         d.Add(1, "toggle", 2, CRect(100, 10, 160, 40));
+       },
+       [](TestDialog& d, HWND w) {
+         MoveTo(w, 20, 20);
+         Press(w, 20, 20);
+         // Not activated by showing: the window keeps the activation, so only the capture tells.
+         HWND other = window_test::CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{900, 700, 950, 750}, nullptr,
+                                                  WS_EX_NOACTIVATE);
+         ::SetCapture(other);
+         Release(w, 20, 20);  // goes to the capture
+         ::ReleaseCapture();
+         ::DestroyWindow(other);
+         PumpModal(d);
+         MoveTo(w, 120, 20);
+         Press(w, 120, 20);
+         Release(w, 120, 20);
+       },
+       {"button:ldown@20,20", "button:lup@-1,-1", "button:blur", "toggle:ldown@120,20", "toggle:lup@120,20"}},
+  };
+  for (DWORD exStyle : {DWORD{0}, DWORD{WS_EX_NOACTIVATE}}) {
+    for (const RoutingCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (exStyle ? ", on a window that is not activated" : ""));
+      TestDialog dialog;
+      dialog.build = [&](TestDialog& d, CRect) { c.build(d); };
+      HWND hwnd = CreateShown(dialog, exStyle);
+      ASSERT_NE(hwnd, nullptr);
+      HWND elsewhere = nullptr;
+      if (exStyle & WS_EX_NOACTIVATE) {
+        elsewhere = window_test::CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{1500, 900, 1550, 950});
+        PumpModal(dialog);
+        ASSERT_NE(::GetActiveWindow(), hwnd);
+      }
+      c.play(dialog, hwnd);
+      PumpModal(dialog);
+      std::vector<std::string> got = Events();
+      MovesOnly(got);
+      EXPECT_EQ(got, c.expected);
+      EXPECT_EQ(dialog.captionPresses, 0) << "the window was dragged";
+      EXPECT_FALSE(dialog.GetPaintManager().IsPressed());
+      EXPECT_FALSE(dialog.GetPaintManager().IsCaptured());
+      Events().clear();
+      platform::InputMouseButton(MouseButton::Left, false, POINT{1900, 1070});
+      platform::InputMouseMove(POINT{1900, 1070});
+      PumpModal(dialog);
+      if (elsewhere != nullptr) ::DestroyWindow(elsewhere);
+    }
   }
 }
 

@@ -288,6 +288,11 @@ class PaintManager : public RKTimer {
   LRESULT OnMouseWheelMessage(UINT keys, int delta, CPoint screenPoint);
   void OnKeyDownMessage(UINT key);
   void OnActivationChange(BOOL active);
+  // The window was hidden or disabled, or lost the capture: the pressed control (or the one
+  // under the pointer) hears a release or a leave at (-1, -1), and hover, press and capture end.
+  void CancelPress();
+  // Whether a press may start here: not while the window is hidden.
+  bool TakesPresses() const;
   void DropFocusUnlessHover();
   MControl* FindFocusable(bool forward);
   bool IsLiveWindow() const;
@@ -327,6 +332,7 @@ class PaintManager : public RKTimer {
   BOOL tracking_ = FALSE;
   BOOL pressed_ = FALSE;
   BOOL captured_ = FALSE;
+  unsigned pressCancels_ = 0;  // counts CancelPress, so a press sees one made while it ran
   BOOL windowDrag_ = TRUE;
   enumBackMode backMode_ = BACKMODE_STRETCH;
   int backValue_ = 4;
