@@ -76,6 +76,8 @@ class TestDialog : public Zelvo::MDialog {
   std::function<void(TestDialog&, CRect)> build;
   // A message this dialog answers by calling `onAppMessage` (used to act inside the modal loop).
   std::function<void(TestDialog&)> onAppMessage;
+  // Runs in OnMessage after the notification is recorded.
+  std::function<void(TestDialog&, UINT controlId, UINT event)> onMessage;
   // Runs in the dialog's own press handler, before the paint manager routes the press.
   std::function<void(TestDialog&, CPoint)> onLButtonDown;
   std::vector<CRect> uiSizes;

@@ -1,12 +1,21 @@
 // Input routing of the paint manager, driven through the platform's input entry points on the
 // offscreen backend: each case builds controls, plays pointer and key input, and compares what
 // the controls and the dialog saw with a table.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/core/window_api.h"
 #include "tests/window/dialog_test_support.h"
+#include "toolkit/window/rk_timer.h"
 
 using namespace dialog_test;
 using platform::MouseButton;
@@ -376,6 +385,126 @@ TEST_F(RoutingTest, AControlRemovedByItsOwnPressIsNotUsedAfterwards) {
   std::vector<std::string> got = Events();
   MovesOnly(got);
   EXPECT_EQ(got, (std::vector<std::string>{"doomed:ldown@20,20"}));
+}
+
+// A control that tells its owner (code 2) when it takes a key, a wheel step or the raw message
+// kTellMessage, after running `beforeTelling`.
+constexpr UINT kTellMessage = WM_APP + 9;
+
+class TellingControl : public Zelvo::MControl {
+ public:
+  TellingControl(Zelvo::MObject* owner, UINT id, CRect rect) : MControl(owner, id, rect, TRUE, TRUE, TRUE) {}
+  void DrawControl(HDC&, CRect) override {}
+  BOOL OnControlKeyDown(UINT, UINT, UINT) override { return Tell(); }
+  BOOL OnControlScroll(int, UINT, CPoint) override { return Tell(); }
+  LRESULT OnWindowMessage(UINT msg, WPARAM, LPARAM) override { return msg == kTellMessage ? Tell() : 0; }
+  std::function<void()> beforeTelling;
+
+ private:
+  BOOL Tell() {
+    if (beforeTelling) beforeTelling();
+    SendMessageW(2, 0, 0);
+    return TRUE;
+  }
+};
+
+// A multimedia timer whose tick works on the window's controls, so it takes the tree lock as
+// every tick does; it says when a tick has begun.
+class TreeTick : public Zelvo::RKTimer {
+ public:
+  explicit TreeTick(Zelvo::PaintManager& manager) : manager_(manager) {}
+  ~TreeTick() override { KillTimer(); }
+  void OnMTimer(UINT) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      begun_ = true;
+    }
+    changed_.notify_all();
+    std::lock_guard<std::recursive_mutex> tree(manager_.TreeLock());
+  }
+  bool WaitUntilBegun(std::chrono::seconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return begun_; });
+  }
+
+ private:
+  Zelvo::PaintManager& manager_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool begun_ = false;
+};
+
+// A control raises a notification from one of the routing's walks over the control list while a
+// tick waits for the tree lock, and the dialog's handler stops that timer (which waits for the
+// running tick). The handler must run once the walk has let the lock go; run under the lock it
+// waits for ever. The scenario runs on its own thread, and a wait far beyond its length tells.
+TEST_F(RoutingTest, ANotificationFromAWalkOfTheListMayStopATimerThatWaitsForTheTree) {
+  struct Route {
+    const char* name;
+    std::function<void(TestDialog&, HWND)> play;
+  };
+  const std::vector<Route> routes = {
+      // Away from every control: the first control in the list that takes the key.
+      {"key down", [](TestDialog& d, HWND w) {
+         MoveTo(w, 250, 150);
+         platform::InputKey('K', true);
+         PumpModal(d);
+         platform::InputKey('K', false);
+       }},
+      // Over two controls: the upper one (the hover control) declines, the walk offers the step.
+      {"wheel", [](TestDialog& d, HWND w) {
+         MoveTo(w, 30, 30);
+         platform::InputMouseWheel(-120, Screen(w, 30, 30));
+       }},
+      {"message offer", [](TestDialog&, HWND w) { ::PostMessageW(w, kTellMessage, 0, 0); }},
+  };
+  platform::clock::UseManualTime(true);  // the timer ticks only when the scenario says
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    std::atomic<bool> finished{false};
+    std::vector<std::string> heard;
+    bool tickBegan = false;
+    std::thread scenario([&] {
+      TestDialog dialog;
+      TellingControl* teller = nullptr;
+      dialog.build = [&](TestDialog& d, CRect) {
+        teller = new TellingControl(static_cast<Zelvo::MObject*>(&d), 7, CRect(10, 10, 110, 60));
+        d.GetPaintManager().AdoptControl(1, teller);
+        d.Add(1, "over", 8, CRect(20, 20, 60, 50));  // declines keys and wheel steps
+      };
+      HWND hwnd = CreateShown(dialog);
+      TreeTick tick(dialog.GetPaintManager());
+      tick.SetTimer(10, CString(), FALSE);
+      std::thread clock;
+      teller->beforeTelling = [&] {
+        clock = std::thread([] { platform::clock::Advance(10); });
+        tickBegan = tick.WaitUntilBegun(std::chrono::seconds(20));
+      };
+      dialog.onMessage = [&](TestDialog&, UINT id, UINT code) {
+        heard.push_back(std::to_string(id) + "/" + std::to_string(code));
+        tick.KillTimer();  // waits for the running tick
+      };
+      route.play(dialog, hwnd);
+      PumpModal(dialog);
+      if (clock.joinable()) clock.join();
+      finished = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!finished) {
+      // The window's thread and the timer thread wait for each other; nothing can end them.
+      std::fprintf(stderr, "FAIL: the %s route deadlocked: the handler ran while the walk held the tree lock\n",
+                   route.name);
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    scenario.join();
+    EXPECT_TRUE(tickBegan);
+    EXPECT_EQ(heard, (std::vector<std::string>{"7/2"}));
+    Events().clear();
+  }
 }
 
 TEST_F(RoutingTest, CommandsFromChildWindowsAreReflectedToThem) {

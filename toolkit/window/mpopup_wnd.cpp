@@ -15,7 +15,8 @@ MPopupWnd::~MPopupWnd() = default;
 // ---------------------------------------------------------------- MObject side
 
 LONG MPopupWnd::OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) {
-  return static_cast<LONG>(OnMessage(controlId, code, wParam, static_cast<LPARAM>(lParam)));
+  return static_cast<LONG>(paintManager_.DeliverNotification(
+      [=, this] { return OnMessage(controlId, code, wParam, static_cast<LPARAM>(lParam)); }));
 }
 
 LONG MPopupWnd::OnControlUpdate(CRect rect, BOOL refresh, MControl* control) {

@@ -4,6 +4,7 @@
 // cache, fonts and balloon tip. Threading and lock order: toolkit/README.md.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -251,6 +252,13 @@ class PaintManager : public RKTimer {
   // A destroyed control must not be reached through hover, focus or the animation list.
   void ForgetControl(MControl* control);
 
+  // --- notifications on their way to the window's OnMessage ---
+  // Runs `deliver` now. While the routing of this window walks the control tree under the tree
+  // lock on this thread, it runs once the walk has let the lock go, and the answer now is 0 (no
+  // sender uses it): the window's handler may stop a multimedia timer, whose running tick waits
+  // for that lock.
+  LRESULT DeliverNotification(const std::function<LRESULT()>& deliver);
+
   // --- repaint requests ---
   LRESULT OnControlUpdate(CRect rect, BOOL refresh, MControl* control);
   void InvalidateRect(CRect rect, BOOL erase);
@@ -276,6 +284,11 @@ class PaintManager : public RKTimer {
                                              Gdiplus::FontFamily* family);
   MControl* Create(UINT mode, MObject* owner, const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
                    int p1, int p2);
+
+  // A walk of the control tree by the routing on the window's thread: holds the tree lock and
+  // holds back the notifications raised meanwhile (paint_manager_notifications.cpp).
+  class RoutingWalk;
+  void DeliverHeldNotifications();
 
   // Routing helpers.
   void OnMouseMoveMessage(UINT keys, CPoint point);
@@ -370,6 +383,8 @@ class PaintManager : public RKTimer {
   std::vector<MControl*> controls_;
   std::vector<MControl*> animationControls_;
   std::recursive_mutex treeLock_;
+  // Notifications raised during a routing walk, in order; touched on the window's thread only.
+  std::vector<std::function<LRESULT()>> heldNotifications_;
 
   std::recursive_mutex imageLock_;
   std::map<CString, ImgResInfo*> fileImages_;

@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "toolkit/core/mcontrol.h"
 #include "toolkit/window/paint_manager.h"
+#include "toolkit/window/paint_manager_routing_walk.h"
 #include "toolkit/window/window_message_decoding.h"
 
 namespace Zelvo {
@@ -30,7 +31,7 @@ bool Responsive(MControl* control) { return control->IsVisible() && control->Get
 
 LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   {
-    std::lock_guard<std::recursive_mutex> lock(treeLock_);
+    RoutingWalk walk(*this);
     // Indexed: a control may remove itself while it is offered the message.
     for (size_t i = 0; i < controls_.size(); ++i) {
       if (controls_[i]->OnWindowMessage(msg, wParam, lParam) != 0) {
@@ -152,7 +153,7 @@ void PaintManager::OnMouseMoveMessage(UINT keys, CPoint point) {
   }
   MControl* found = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> lock(treeLock_);
+    RoutingWalk walk(*this);
     for (size_t i = 0; i < controls_.size(); ++i) {
       MControl* control = controls_[i];
       control->OnMouseMove(keys, point);
@@ -328,7 +329,7 @@ LRESULT PaintManager::OnMouseWheelMessage(UINT, int delta, CPoint screenPoint) {
       accepted = TRUE;
       continue;
     }
-    std::lock_guard<std::recursive_mutex> lock(treeLock_);
+    RoutingWalk walk(*this);
     for (size_t i = 0; i < controls_.size(); ++i) {
       if (controls_[i]->OnScroll(1, direction, point)) {
         accepted = TRUE;
@@ -342,7 +343,7 @@ LRESULT PaintManager::OnMouseWheelMessage(UINT, int delta, CPoint screenPoint) {
 void PaintManager::OnKeyDownMessage(UINT key) {
   const UINT modifiers = ModifierCode();
   if (hoverControl_ != nullptr && hoverControl_->OnKeyDown(key, 1, modifiers)) return;
-  std::lock_guard<std::recursive_mutex> lock(treeLock_);
+  RoutingWalk walk(*this);
   for (size_t i = 0; i < controls_.size(); ++i) {
     if (controls_[i]->OnKeyDown(key, 1, modifiers)) return;
   }
