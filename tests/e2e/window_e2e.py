@@ -370,7 +370,9 @@ def main():
     work = tempfile.mkdtemp(prefix="vq-e2e-window-%s-%d-" % (SCENARIO, os.getpid()))
     run = Run(work)
     try:
-        {"window": scenario_window, "close_press": scenario_close_press, "hide": scenario_hide, "tray": scenario_tray}[SCENARIO](run)
+        scenarios = {"window": scenario_window, "close_press": scenario_close_press, "hide": scenario_hide,
+                     "tray": scenario_tray}
+        scenarios[SCENARIO](run)
     finally:
         run.cleanup()
         if run.process and run.process.stderr:
