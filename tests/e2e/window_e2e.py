@@ -9,6 +9,9 @@ Scenarios:
           pixels read back; a click on the unit picture turns the digits into Fahrenheit; --status
           and --set reach the window; the close area hides it and a second start brings it back
           (exit code 0); SIGTERM ends it with 0 and ends the server.
+  close_press  a press held on the close area hides the window before its release comes; once a
+          second start brings the window back, one click on the unit picture turns the digits into
+          Fahrenheit (the press left behind must not swallow it).
   hide    started with -hide, and again with --hide (as people type it): the window exists and
           stays hidden while the feed runs; SIGINT ends it with 0.
   tray    on a private session bus (dbus-daemon): the status item's title, Activate bringing
@@ -278,6 +281,31 @@ def scenario_window(run):
     wait_until("the server's end", lambda: not any(pid in run.server_pids() for pid in servers), 10)
 
 
+def scenario_close_press(run):
+    run.start()
+    window = run.window()
+    wait_until("the window shown", lambda: run.info(window).get("Map State") == "IsViewable", 10)
+    after = run.wait_for_report([0, 4, 5], 0, 15)
+    # As people click: the button stays down until the window has gone, so the release lands on
+    # no window of the program.
+    run.tool("xdotool", "mousemove", "--window", window, "464", "26", "mousedown", "1")
+    wait_until("the window hidden by the press", lambda: run.info(window).get("Map State") == "IsUnMapped", 5)
+    time.sleep(0.12)
+    run.tool("xdotool", "mouseup", "1")
+    second = run.program()
+    if second.returncode != 0:
+        fail("the second start ended with %d" % second.returncode)
+    wait_until("the window brought back", lambda: run.info(window).get("Map State") == "IsViewable", 5)
+    run.click(window, 250, 170)  # the unit picture, once
+    run.wait_for_report([1, 1, 3], after, 3.0)
+    status = run.program("--status")
+    if status.returncode != 0 or "unit: Fahrenheit" not in status.stdout:
+        fail("--status after the click: %d %r" % (status.returncode, status.stdout))
+    code = run.stop(signal.SIGTERM)
+    if code != 0:
+        fail("exit code %d after SIGTERM" % code)
+
+
 def scenario_hide(run):
     for argument in ("-hide", "--hide"):
         run.start(argument)
@@ -345,7 +373,9 @@ def main():
     work = tempfile.mkdtemp(prefix="vq-e2e-window-%s-%d-" % (SCENARIO, os.getpid()))
     run = Run(work)
     try:
-        {"window": scenario_window, "hide": scenario_hide, "tray": scenario_tray}[SCENARIO](run)
+        scenarios = {"window": scenario_window, "close_press": scenario_close_press, "hide": scenario_hide,
+                     "tray": scenario_tray}
+        scenarios[SCENARIO](run)
     finally:
         run.cleanup()
         if run.process and run.process.stderr:

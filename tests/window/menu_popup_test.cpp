@@ -419,4 +419,34 @@ TEST_F(MenuTest, APopupClosesOnAPressElsewhereAndCannotBeDragged) {
   EXPECT_EQ(destroyed, 1);
 }
 
+// A plain control that owns a pop-up (as a combo box owns its drop-down) and records what the
+// pop-up tells it.
+class PopupOwner : public Zelvo::MControl {
+ public:
+  PopupOwner() : MControl(nullptr, 40, CRect(0, 0, 10, 10), TRUE, TRUE, TRUE) {}
+  void DrawControl(HDC&, CRect) override {}
+  LONG OnMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) override {
+    heard.push_back({controlId, code, wParam, lParam});
+    return 77;
+  }
+  struct Heard {
+    UINT controlId, code, wParam;
+    LONG lParam;
+  };
+  std::vector<Heard> heard;
+};
+
+TEST_F(MenuTest, APopupTellsTheControlThatOwnsItThroughItsOnMessage) {
+  int destroyed = 0;
+  CountingPopup popup(&destroyed);
+  PopupOwner owner;
+  popup.SetParent(&owner);
+  EXPECT_EQ(popup.SendMessageToParent(2, 5, 6), 77) << "the owner's answer comes back";
+  ASSERT_EQ(owner.heard.size(), 1u);
+  EXPECT_EQ(owner.heard[0].controlId, 0u);
+  EXPECT_EQ(owner.heard[0].code, 2u);
+  EXPECT_EQ(owner.heard[0].wParam, 5u);
+  EXPECT_EQ(owner.heard[0].lParam, 6);
+}
+
 }  // namespace

@@ -101,7 +101,8 @@ BOOL MDialog::PostNcDestroy() { return 0; }
 // ---------------------------------------------------------------- MObject side
 
 LONG MDialog::OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) {
-  return static_cast<LONG>(OnMessage(controlId, code, wParam, static_cast<LPARAM>(lParam)));
+  return static_cast<LONG>(paintManager_.DeliverNotification(
+      [=, this] { return OnMessage(controlId, code, wParam, static_cast<LPARAM>(lParam)); }));
 }
 
 LONG MDialog::OnControlUpdate(CRect rect, BOOL refresh, MControl* control) {

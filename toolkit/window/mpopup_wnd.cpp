@@ -15,7 +15,8 @@ MPopupWnd::~MPopupWnd() = default;
 // ---------------------------------------------------------------- MObject side
 
 LONG MPopupWnd::OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) {
-  return static_cast<LONG>(OnMessage(controlId, code, wParam, static_cast<LPARAM>(lParam)));
+  return static_cast<LONG>(paintManager_.DeliverNotification(
+      [=, this] { return OnMessage(controlId, code, wParam, static_cast<LPARAM>(lParam)); }));
 }
 
 LONG MPopupWnd::OnControlUpdate(CRect rect, BOOL refresh, MControl* control) {
@@ -128,6 +129,12 @@ BOOL MPopupWnd::OnDestroy() { return 0; }
 
 LRESULT MPopupWnd::SendMessageToParent(UINT code, WPARAM wParam, LPARAM lParam) {
   if (parent_ == nullptr) return 0;
+  // A control that owns a pop-up (a combo box and its drop-down) hears from it in its OnMessage:
+  // its OnBaseMessage is the plain object's, which answers 0 and tells no one.
+  if (auto* control = dynamic_cast<MControl*>(parent_)) {
+    return control->OnMessage(0, code, static_cast<UINT>(wParam), static_cast<LONG>(lParam));
+  }
+  // A window parent (a dialog, another pop-up) hands its OnBaseMessage to its own OnMessage.
   return parent_->OnBaseMessage(0, code, static_cast<UINT>(wParam), static_cast<LONG>(lParam));
 }
 

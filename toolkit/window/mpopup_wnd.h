@@ -65,7 +65,7 @@ class MPopupWnd : public MWindow, public MObject {
 
   // --- operations ---
   void SetParent(MObject* parent) { parent_ = parent; }
-  // The parent's OnBaseMessage with control id 0; 0 without a parent.
+  // The parent's OnMessage with control id 0 and its answer; 0 without a parent.
   LRESULT SendMessageToParent(UINT code, WPARAM wParam, LPARAM lParam);
   MControl* CreateArea(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2);
   MControl* CreateControl(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2);

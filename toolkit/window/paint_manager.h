@@ -4,6 +4,7 @@
 // cache, fonts and balloon tip. Threading and lock order: toolkit/README.md.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -251,6 +252,13 @@ class PaintManager : public RKTimer {
   // A destroyed control must not be reached through hover, focus or the animation list.
   void ForgetControl(MControl* control);
 
+  // --- notifications on their way to the window's OnMessage ---
+  // Runs `deliver` now. While the routing of this window walks the control tree under the tree
+  // lock on this thread, it runs once the walk has let the lock go, and the answer now is 0 (no
+  // sender uses it): the window's handler may stop a multimedia timer, whose running tick waits
+  // for that lock.
+  LRESULT DeliverNotification(const std::function<LRESULT()>& deliver);
+
   // --- repaint requests ---
   LRESULT OnControlUpdate(CRect rect, BOOL refresh, MControl* control);
   void InvalidateRect(CRect rect, BOOL erase);
@@ -277,6 +285,11 @@ class PaintManager : public RKTimer {
   MControl* Create(UINT mode, MObject* owner, const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
                    int p1, int p2);
 
+  // A walk of the control tree by the routing on the window's thread: holds the tree lock and
+  // holds back the notifications raised meanwhile (paint_manager_notifications.cpp).
+  class RoutingWalk;
+  void DeliverHeldNotifications();
+
   // Routing helpers.
   void OnMouseMoveMessage(UINT keys, CPoint point);
   void OnMouseLeaveMessage();
@@ -288,6 +301,11 @@ class PaintManager : public RKTimer {
   LRESULT OnMouseWheelMessage(UINT keys, int delta, CPoint screenPoint);
   void OnKeyDownMessage(UINT key);
   void OnActivationChange(BOOL active);
+  // The window was hidden or disabled, or lost the capture: the pressed control (or the one
+  // under the pointer) hears a release or a leave at (-1, -1), and hover, press and capture end.
+  void CancelPress();
+  // Whether a press may start here: not while the window is hidden.
+  bool TakesPresses() const;
   void DropFocusUnlessHover();
   MControl* FindFocusable(bool forward);
   bool IsLiveWindow() const;
@@ -327,6 +345,7 @@ class PaintManager : public RKTimer {
   BOOL tracking_ = FALSE;
   BOOL pressed_ = FALSE;
   BOOL captured_ = FALSE;
+  unsigned pressCancels_ = 0;  // counts CancelPress, so a press sees one made while it ran
   BOOL windowDrag_ = TRUE;
   enumBackMode backMode_ = BACKMODE_STRETCH;
   int backValue_ = 4;
@@ -364,6 +383,8 @@ class PaintManager : public RKTimer {
   std::vector<MControl*> controls_;
   std::vector<MControl*> animationControls_;
   std::recursive_mutex treeLock_;
+  // Notifications raised during a routing walk, in order; touched on the window's thread only.
+  std::vector<std::function<LRESULT()>> heldNotifications_;
 
   std::recursive_mutex imageLock_;
   std::map<CString, ImgResInfo*> fileImages_;
