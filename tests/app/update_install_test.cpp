@@ -144,6 +144,28 @@ TEST_F(InstallUpdateTest, FailuresKeepTheProgramRunningAndTellTheUser) {
   }
 }
 
+// The version document as `echo` writes it, with a line break: the version offered is the one
+// whose archive is downloaded and whose installer starts.
+TEST_F(InstallUpdateTest, AVersionDocumentEndingInALineBreakInstallsThatVersion) {
+  server_.Put("/m27x/software/version", "1.0.0.22\n");
+  server_.Put("/m27x/software/Software-1.0.0.22.zip",
+              zb::Build({zb::File("Software-1.0.0.22", kInstallerScript, 0100755)}));
+  state_.latestSoftwareVersion = L"";
+  std::vector<std::wstring> offered;
+  app::CheckSoftwareVersion(state_, app::TASK_CHECK_SOFTWARE_SILENT,
+                            [&](int32_t, int32_t newer, const CString& version) {
+                              if (newer) offered.push_back(version.str());
+                            });
+  EXPECT_EQ(offered, std::vector<std::wstring>{L"1.0.0.22"});
+  app::HttpFetcher fetcher;
+  const app::InstallResult result =
+      app::InstallUpdate(state_, app::TASK_INSTALL_SOFTWARE, fetcher, CString(FromUtf8(work_)), app::ProgressSink());
+  ASSERT_EQ(result.outcome, app::InstallOutcome::kLaunched);
+  int status = 0;
+  ASSERT_EQ(waitpid(result.installer, &status, 0), result.installer);
+  EXPECT_TRUE(fs::exists(work_ + "installer-ran"));
+}
+
 // A full disk is told as a full disk: neither as a failed download nor as a damaged archive.
 TEST_F(InstallUpdateTest, AFullDiskIsToldAsAFullDisk) {
   const std::string archive = "/m27x/software/Software-1.0.0.22.zip";

@@ -397,23 +397,30 @@ TEST_F(MainWindowTest, CommandsFromAnySender) {
 }
 
 TEST_F(MainWindowTest, CheckResultsAskAndQueueTheInstallOnYes) {
-  dialog_->updates.latestSoftwareVersion = L"1.0.0.22";
-  dialog_->updates.latestFirmwareVersion = L"3.1";
+  // The version asked about comes with the message, never from the update worker's own strings,
+  // which a further check may be changing meanwhile.
+  dialog_->updates.latestSoftwareVersion = L"9.9.9.9";
+  dialog_->updates.latestFirmwareVersion = L"999";
   {
     std::lock_guard<std::mutex> hold(dialog_->taskLock);
     dialog_->taskQueue.clear();
   }
+  const auto offer = [](const wchar_t* version) { return reinterpret_cast<LPARAM>(new CString(version)); };
   dialog_->answer = 1;
-  ::SendMessageW(hwnd_, app::kCheckResultMessage, 1, 1);
-  ::SendMessageW(hwnd_, app::kCheckResultMessage, 2, 0);
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 1, offer(L"1.0.0.22"));
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 2, 0);
+  Pump();
   dialog_->answer = 0;
-  ::SendMessageW(hwnd_, app::kCheckResultMessage, 2, 1);
-  ::SendMessageW(hwnd_, app::kCheckResultMessage, 3, 1);
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 2, offer(L"107"));
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 1, 0);
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 3, 1);
+  Pump();
   EXPECT_EQ(dialog_->questions,
             (std::vector<std::string>{
                 "Velmora Quillon Software Updates|Detected the latest version:v1.0.0.22, update now?|yes-no",
                 "Velmora Quillon Firmware Updates|The Firmware is the latest version!|ok",
-                "Velmora Quillon Firmware Updates|Detected the latest version:v3.1, update now?|yes-no"}));
+                "Velmora Quillon Firmware Updates|Detected the latest version:v107, update now?|yes-no",
+                "Velmora Quillon Software Updates|The software is the latest version!|ok"}));
   std::lock_guard<std::mutex> hold(dialog_->taskLock);
   EXPECT_EQ(std::vector<int32_t>(dialog_->taskQueue.begin(), dialog_->taskQueue.end()), std::vector<int32_t>{7});
 }
@@ -470,10 +477,12 @@ TEST_F(MainWindowTest, WatchdogRunsOnTimer300Only) {
   platform::offscreen::UseManualTime(false);
 }
 
-TEST_F(MainWindowTest, CloseMainStopsTheWorkerAndEndsTheWindow) {
+TEST_F(MainWindowTest, CloseMainStopsTheWorkersAndEndsTheWindow) {
+  EXPECT_EQ(dialog_->updateWorker.running.load(), 1) << "the window's program has update tasks";
   dialog_->CloseMain();
   EXPECT_FALSE(::IsWindow(hwnd_));
   EXPECT_EQ(dialog_->running.load(), 0);
+  EXPECT_EQ(dialog_->updateWorker.running.load(), 0);
   EXPECT_FALSE(dialog_->HasTrayIcon());
 }
 
