@@ -427,11 +427,10 @@ void DeviceMainDlg::SetIconFromSkin() {
 
 void DeviceMainDlg::OpenProductPage() { OpenInBrowser(ProductPageUrl()); }
 
-// The loop's orderly end (which sweeps the server) is skipped here, so the server is swept first:
-// left running it would read the sensors for nobody and keep its executable busy for an installer
-// that replaces it.
+// The loop's orderly end (which sweeps the server) is skipped here. The server sees its owner
+// gone and leaves within a second; told to end, it goes at once, and nothing waits for it.
 void DeviceMainDlg::EndProcessNow() {
-  SweepServerProcesses(kServerExecutableName);
+  AskMonitorServerToEnd();
   _exit(0);
 }
 

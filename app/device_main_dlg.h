@@ -96,8 +96,8 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
   void SetIconFromSkin();
   // Opens the product page in the desktop's browser.
   virtual void OpenProductPage();
-  // The end of the Exit command and of a launched installer: the monitor server is ended, then
-  // the process at once with 0.
+  // The end of the Exit command and of a launched installer: the process ends at once with 0;
+  // the monitor server is told to end, not waited for.
   virtual void EndProcessNow();
   // The log-on entry, written at each start.
   virtual void RegisterStartupTask();

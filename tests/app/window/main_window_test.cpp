@@ -4,8 +4,10 @@
 // watchdog timer.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -16,6 +18,8 @@
 
 #include "app/device_main_dlg.h"
 #include "app/hid_device_list.h"
+#include "app/monitor_server.h"
+#include "app/monitor_server_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/clock.h"
 #include "platform/core/input.h"
@@ -484,6 +488,28 @@ TEST_F(MainWindowTest, CloseMainStopsTheWorkersAndEndsTheWindow) {
   EXPECT_EQ(dialog_->running.load(), 0);
   EXPECT_EQ(dialog_->updateWorker.running.load(), 0);
   EXPECT_FALSE(dialog_->HasTrayIcon());
+}
+
+// Exit (and a launched installer) end the process at once: the monitor server is told to end but
+// not waited for. The server here ignores the request, so a wait for it would end it by force.
+TEST_F(MainWindowTest, EndingAtOnceLeavesTheMonitorServerToItself) {
+  const std::string server = folder_.path() + "/stubborn-server";
+  test_support::WriteText(server, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n");
+  std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(app::LaunchMonitorServerAt(server));
+  platform::ProcessIdentity started;
+  {
+    app::MonitorServerState& state = app::TheMonitorServerState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    ASSERT_TRUE(state.started.has_value());
+    started = *state.started;
+  }
+  EXPECT_EXIT(dialog_->DeviceMainDlg::EndProcessNow(), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(platform::ProcessIsRunning(started)) << "the end waited for the server and ended it";
+  kill(started.pid, SIGKILL);
+  for (int i = 0; i < 500 && platform::ProcessIsRunning(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  app::EndMonitorServer();
 }
 
 }  // namespace
