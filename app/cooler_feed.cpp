@@ -173,6 +173,8 @@ void CoolerFeed::RefreshDevices() {
   {
     std::lock_guard<std::mutex> hold(labelLock_);
     coolers_ = std::move(found);
+    // The cooler a firmware check asks is the first one.
+    firmwareVersion_ = coolers_.empty() ? -1 : coolers_.front().firmware;
   }
   CString label;
   if (count >= 1) {

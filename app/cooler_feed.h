@@ -119,8 +119,9 @@ class CoolerFeed : public CThreadBasic {
   CString DeviceLabelText() const;
 
   // For status queries: the coolers the last refresh opened, the digits of the last report sent
-  // ("" before the first; "dark" when the display was sent dark), and the firmware version the
-  // last firmware check read (-1 when none did).
+  // ("" before the first; "dark" when the display was sent dark), and the first cooler's
+  // firmware version as the last refresh or firmware check read it (-1 when none did, or no
+  // cooler is open).
   struct CoolerInfo {
     std::string path;
     int32_t releaseNumber = 0;  // the USB release number the enumeration gave
