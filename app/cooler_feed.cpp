@@ -14,7 +14,9 @@
 
 namespace app {
 
-CoolerFeed::~CoolerFeed() = default;
+// An update job still running would call into this object: the window's program ends the
+// update worker (or leaves the object alive) before it gets here.
+CoolerFeed::~CoolerFeed() { updateWorker.StopWorker(); }
 
 void CoolerFeed::LoadSettings() {
   const StoredSettings stored = ReadStoredSettings();
@@ -75,16 +77,33 @@ void CoolerFeed::Run() {
         RefreshDevices();
         break;
       case TASK_CHECK_SOFTWARE:
-        CheckSoftwareVersion(true);
+      case TASK_CHECK_FIRMWARE:
+      case TASK_CHECK_SOFTWARE_SILENT:
+      case TASK_CHECK_FIRMWARE_SILENT:
+      case TASK_INSTALL_SOFTWARE:
+      case TASK_INSTALL_FIRMWARE:
+        if (HasUpdateTasks()) HandOverUpdateTask(code);
+        break;
+      default:
+        break;  // no task body: dropped
+    }
+    return;
+  }
+  if (devicePresent.load()) FeedStep();
+}
+
+void CoolerFeed::HandOverUpdateTask(int32_t code) {
+  const bool firmwareCheck = code == TASK_CHECK_FIRMWARE || code == TASK_CHECK_FIRMWARE_SILENT;
+  const int firmware = firmwareCheck ? ReadCoolerFirmware() : -1;
+  updateWorker.Post([this, code, firmware] {
+    switch (code) {
+      case TASK_CHECK_SOFTWARE:
+      case TASK_CHECK_SOFTWARE_SILENT:
+        CheckSoftwareVersion(code == TASK_CHECK_SOFTWARE);
         break;
       case TASK_CHECK_FIRMWARE:
-        CheckFirmwareVersion(true);
-        break;
-      case TASK_CHECK_SOFTWARE_SILENT:
-        CheckSoftwareVersion(false);
-        break;
       case TASK_CHECK_FIRMWARE_SILENT:
-        CheckFirmwareVersion(false);
+        CheckFirmwareVersion(code == TASK_CHECK_FIRMWARE, firmware);
         break;
       case TASK_INSTALL_SOFTWARE:
         InstallSoftwareUpdate();
@@ -93,11 +112,30 @@ void CoolerFeed::Run() {
         InstallFirmwareUpdate();
         break;
       default:
-        break;  // no task body: dropped
+        break;
     }
-    return;
-  }
-  if (devicePresent.load()) FeedStep();
+  });
+}
+
+int CoolerFeed::ReadCoolerFirmware() {
+  int version = -1;
+  if (!CHidDeviceList::GetDeviceList().QueryFirmwareVersion(version)) return -1;
+  NoteFirmwareVersion(version);
+  return version;
+}
+
+void CoolerFeed::StartWorkers() {
+  StartWorker();
+  if (HasUpdateTasks()) updateWorker.StartWorker();
+}
+
+bool CoolerFeed::StopWorkers() {
+  // Both are asked first, so that the two waits overlap.
+  const std::shared_ptr<WorkerEvent> feedEvent = AskToStop();
+  const std::shared_ptr<WorkerEvent> updateEvent = updateWorker.AskToStop();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  const bool feedEnded = WaitForEnd(feedEvent, deadline);
+  return WaitForEnd(updateEvent, deadline) && feedEnded;
 }
 
 bool CoolerFeed::SendFeedReport() {
@@ -147,6 +185,8 @@ void CoolerFeed::RefreshDevices() {
   {
     std::lock_guard<std::mutex> hold(labelLock_);
     coolers_ = std::move(found);
+    // The cooler a firmware check asks is the first one.
+    firmwareVersion_ = coolers_.empty() ? -1 : coolers_.front().firmware;
   }
   CString label;
   if (count >= 1) {

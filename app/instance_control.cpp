@@ -15,6 +15,7 @@
 
 #include "app/app_identity.h"
 #include "app/event_log.h"
+#include "app/feed_events.h"
 #include "platform/base/report.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
@@ -83,7 +84,7 @@ std::string StatusText(const CoolerFeed& feed) {
     text << "cooler " << i + 1 << ": " << coolers[i].path << " (USB release " << release << ")\n";
   }
   const int firmware = feed.LastFirmwareVersion();
-  text << "firmware: " << (firmware < 0 ? std::string("not read yet") : std::to_string(firmware)) << "\n";
+  text << "firmware: " << (firmware < 0 ? std::string("not read yet") : FirmwareVersionText(firmware)) << "\n";
   const FeedSettings settings = feed.CurrentSettings();
   text << "sensor: " << (settings.deviceType == 0 ? "CPU" : "GPU") << "\n";
   text << "unit: " << (settings.tempeType == 1 ? "Fahrenheit" : "Celsius") << "\n";

@@ -60,14 +60,15 @@ int RunWindowMode(bool hide) {
   if (!window->CreateMain()) {
     ReportSystemFailure("the main window could not be created");
     // A worker still inside a task keeps using the window object: left alive, as at the end.
-    if (window->StopWorker()) delete window;
+    if (window->StopWorkers()) delete window;
     Zelvo::Manager::UnInitGdiplus();
     if (signalFd >= 0) close(signalFd);
     return 1;
   }
   const HWND hwnd = window->GetSafeHwnd();
-  // Taken now: CloseMain stops the worker and lets go of its event.
+  // Taken now: CloseMain stops the workers and lets go of their events.
   const std::shared_ptr<WorkerEvent> workerEvent = window->doneEvent;
+  const std::shared_ptr<WorkerEvent> updateEvent = window->updateWorker.doneEvent;
 
   platform::UdevHotplugSource hotplug;
   hotplug.Start();  // without udev there is no hot-plug; the start's refresh still finds coolers
@@ -107,19 +108,15 @@ int RunWindowMode(bool hide) {
 
   for (unsigned watch : watches)
     if (watch) platform::UnwatchDescriptor(watch);
-  window->StopWorker();
-  bool workerEnded = true;
-  if (workerEvent) {
-    std::lock_guard<std::mutex> hold(workerEvent->lock);
-    workerEnded = workerEvent->done;
-  }
+  window->StopWorkers();
+  const bool workersEnded = WorkerHasEnded(workerEvent) && WorkerHasEnded(updateEvent);
   window->UnregisterDeviceNotifications();
   window->RemoveTrayIcon();
   sleepWatch.Stop();
   hotplug.Stop();
   control.Close();
   SweepServerProcesses(kServerExecutableName);
-  if (workerEnded) delete window;
+  if (workersEnded) delete window;
   Zelvo::Manager::UnInitGdiplus();
   if (signalFd >= 0) close(signalFd);
   return 0;

@@ -17,15 +17,24 @@ using namespace std::chrono_literals;
 // The feed with its task bodies and feed step recorded instead of carried out.
 class RecordingFeed : public app::CoolerFeed {
  public:
+  ~RecordingFeed() override { StopWorkers(); }
+  bool HasUpdateTasks() const override { return true; }
   void RefreshDevices() override { Note(1); }
   void CheckSoftwareVersion(bool reportAlways) override { Note(reportAlways ? 3 : 5); }
-  void CheckFirmwareVersion(bool reportAlways) override { Note(reportAlways ? 4 : 6); }
+  void CheckFirmwareVersion(bool reportAlways, int) override { Note(reportAlways ? 4 : 6); }
   void InstallSoftwareUpdate() override { Note(7); }
   void InstallFirmwareUpdate() override { Note(8); }
 
   std::vector<int> Done() {
     std::lock_guard<std::mutex> hold(lock_);
     return done_;
+  }
+  // The bodies done so far of the update codes (3 to 8) only, or of the others only.
+  std::vector<int> Done(bool updates) {
+    std::vector<int> picked;
+    for (int code : Done())
+      if ((code >= 3) == updates) picked.push_back(code);
+    return picked;
   }
   // Waits until `count` bodies ran (or 5 s passed).
   bool WaitFor(size_t count) {
@@ -53,7 +62,26 @@ TEST(Worker, RunTakesOneCodePerCallAndDropsCodesWithoutBody) {
     ++calls;
   }
   EXPECT_EQ(calls, 13);
-  EXPECT_EQ(feed.Done(), (std::vector<int>{5, 1, 6, 3, 4, 7, 8, 1, 1}));
+  // The refreshes ran here; the update codes were handed to the update worker, in their order.
+  EXPECT_EQ(feed.Done(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(feed.updateWorker.Pending(), 6u);
+  feed.updateWorker.StartWorker();
+  ASSERT_TRUE(feed.WaitFor(9));
+  EXPECT_EQ(feed.Done(), (std::vector<int>{1, 1, 1, 5, 6, 3, 4, 7, 8}));
+}
+
+TEST(Worker, WithoutUpdateTasksTheUpdateCodesAreDropped) {
+  class HeadlessFeed : public RecordingFeed {
+   public:
+    bool HasUpdateTasks() const override { return false; }
+  } feed;
+  for (int code : {5, 1, 6, 3, 4, 7, 8}) feed.PostTask(code);
+  for (int i = 0; i < 7; ++i) feed.Run();
+  EXPECT_EQ(feed.Done(), (std::vector<int>{1}));
+  EXPECT_EQ(feed.updateWorker.Pending(), 0u);
+  feed.StartWorkers();
+  EXPECT_EQ(feed.updateWorker.running.load(), 0) << "no update worker where there are no update tasks";
+  EXPECT_TRUE(feed.StopWorkers());
 }
 
 TEST(Worker, EmptyQueueWithoutCoolerDoesNothing) {
@@ -67,7 +95,7 @@ TEST(Worker, EmptyQueueWithoutCoolerDoesNothing) {
 
 TEST(Worker, StartedWorkerCarriesOutCodesInOrderIncludingOnesQueuedLater) {
   RecordingFeed feed;
-  feed.StartWorker();
+  feed.StartWorkers();
   EXPECT_EQ(feed.intervalMs, 16u);
   EXPECT_EQ(feed.loopMode, 1);
   feed.PostTask(5);
@@ -77,11 +105,16 @@ TEST(Worker, StartedWorkerCarriesOutCodesInOrderIncludingOnesQueuedLater) {
   feed.PostTask(4);
   feed.PostTask(2);
   feed.PostTask(3);
-  ASSERT_TRUE(feed.WaitFor(5));
-  feed.StopWorker();
-  EXPECT_EQ(feed.Done(), (std::vector<int>{5, 1, 6, 4, 3}));
+  feed.PostTask(1);
+  ASSERT_TRUE(feed.WaitFor(6));
+  EXPECT_TRUE(feed.StopWorkers());
+  // Two threads: each kind in the order queued.
+  EXPECT_EQ(feed.Done(true), (std::vector<int>{5, 6, 4, 3}));
+  EXPECT_EQ(feed.Done(false), (std::vector<int>{1, 1}));
   EXPECT_EQ(feed.running.load(), 0);
   EXPECT_EQ(feed.doneEvent, nullptr);
+  EXPECT_EQ(feed.updateWorker.running.load(), 0);
+  EXPECT_EQ(feed.updateWorker.doneEvent, nullptr);
 }
 
 TEST(Worker, StartTwiceStartsOneThread) {
@@ -201,7 +234,7 @@ class CountingFeed : public RecordingFeed {
 
 TEST(Worker, IdleWorkerWithoutCoolerSleepsUntilACodeIsPosted) {
   CountingFeed feed;
-  feed.StartWorker();
+  feed.StartWorkers();
   feed.PostTask(app::TASK_REFRESH_DEVICES);  // records 1; no cooler is present afterwards
   ASSERT_TRUE(feed.WaitFor(1));
   ASSERT_TRUE(feed.WaitForIdle(1));
@@ -215,7 +248,7 @@ TEST(Worker, IdleWorkerWithoutCoolerSleepsUntilACodeIsPosted) {
   feed.PostTask(3);
   ASSERT_TRUE(feed.WaitFor(3));
   EXPECT_EQ(feed.Done(), (std::vector<int>{1, 4, 3}));
-  EXPECT_TRUE(feed.StopWorker()) << "an idle worker ends at once when asked";
+  EXPECT_TRUE(feed.StopWorkers()) << "idle workers end at once when asked";
   EXPECT_EQ(feed.running.load(), 0);
 }
 

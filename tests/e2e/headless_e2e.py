@@ -307,11 +307,11 @@ def scenario_feed(run):
             if text in lines[i]:
                 return i
         fail("no line with %r on standard error:\n%s" % (text, "\n".join(lines)))
-    started = find("started: velmora-quillon 1.0.0.21; 2 coolers: /dev/hidraw-virtual-cooler/0/display (firmware 262)")
+    started = find("started: velmora-quillon 1.0.0.21; 2 coolers: /dev/hidraw-virtual-cooler/0/display (firmware 106)")
     out_of_range = find('setting out of range: tempe_type="2"', started)
     unplugged = find("cooler unplugged: /dev/hidraw-virtual-cooler/0/display", out_of_range)
     find("cooler unplugged: /dev/hidraw-virtual-cooler/1/display", out_of_range)
-    find("cooler plugged in: /dev/hidraw-virtual-cooler/0/display (firmware 262)", unplugged)
+    find("cooler plugged in: /dev/hidraw-virtual-cooler/0/display (firmware 106)", unplugged)
     if sum("setting out of range" in line for line in lines) != 1:
         fail("the value out of range was not said exactly once:\n%s" % "\n".join(lines))
     if len(lines) > 25:

@@ -11,6 +11,10 @@ Scenarios:
            arguments, and the program ends with exit code 0 and ends its monitor server.
   corrupt  the archive is cut short; after YES the program keeps running and feeding the
            cooler, a second message box tells the user, its OK closes it, no installer ran.
+  drip     the server sends the software version document at 2 bytes a second and, for the
+           firmware one, its headers and then nothing; while both checks wait on it (each until
+           its deadline), the cooler receives a report every second, with no gap over 2.5 s,
+           and no message box is shown.
 Usage: update_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY
 """
 import io
@@ -20,6 +24,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 import window_e2e
@@ -53,7 +58,9 @@ class UpdateServer:
         self.root = os.path.join(work, "server-root")
         state = os.path.join(work, "server-state")
         os.makedirs(os.path.join(self.root, "m27x", "software"))
+        os.makedirs(os.path.join(self.root, "m27x", "firmware"))
         os.mkdir(state)
+        self.log = os.path.join(state, "requests.log")
         self.process = subprocess.Popen([sys.executable, SERVER_SCRIPT, "--root", self.root, "--state", state],
                                         stdout=subprocess.PIPE, text=True)
         words = self.process.stdout.readline().split()
@@ -61,9 +68,17 @@ class UpdateServer:
             fail("the update server did not start")
         self.port, self.certificate = int(words[1]), words[2]
 
-    def put(self, name, data):
-        with open(os.path.join(self.root, "m27x", "software", name), "wb") as f:
+    def put(self, name, data, folder="software"):
+        with open(os.path.join(self.root, "m27x", folder, name), "wb") as f:
             f.write(data)
+
+    def said(self, line):
+        """Whether the server's log of misbehaving answers holds `line`."""
+        try:
+            with open(self.log) as f:
+                return line in f.read().splitlines()
+        except FileNotFoundError:
+            return False
 
     def stop(self):
         self.process.terminate()
@@ -176,13 +191,65 @@ def scenario_corrupt(run, server, work):
         fail("exit code %d after SIGTERM" % code)
 
 
+def scenario_drip(run, server, work):
+    # 200 bytes at 2 a second would hold a check for 100 s; the headers-only answer for as long
+    # as the low-speed limit allows. The checks give up at their deadline; the feed never waits.
+    server.put("version", b"1" * 200)
+    server.put("version.drip", b"2")
+    server.put("version", b"107", "firmware")
+    server.put("version.hang", b"", "firmware")
+    start(run, server, work)
+    wait_until("the software check's request", lambda: server.said("begin /m27x/software/version"), 30)
+    began = time.time()
+
+    def report_count():
+        if run.process.poll() is not None:
+            fail("the program ended with %s during the checks" % run.process.returncode)
+        return sum(1 for _, data in run.lines() if data.startswith("07ffff"))
+
+    # Every new report is timed as it is seen (the log is polled every 50 ms).
+    seen = report_count()
+    times = []
+    finished = None
+    while time.time() - began < 90:
+        count = report_count()
+        if count > seen:
+            times.extend([time.time()] * (count - seen))
+            seen = count
+        if finished is None and server.said("end /m27x/firmware/version"):
+            finished = time.time()
+        if finished is not None and time.time() - finished > 2:
+            break
+        time.sleep(0.05)
+    if finished is None:
+        fail("the firmware check was not over within 90 s")
+    if not server.said("end /m27x/software/version"):
+        fail("the software check's answer never ended")
+    if not times:
+        fail("no report while the update server dripped")
+    # From the first request to the end of the last check: the first report, then one a second.
+    marks = [began] + [t for t in times if t <= finished] + [finished]
+    gaps = [b - a for a, b in zip(marks, marks[1:])]
+    if finished - began < 10:
+        fail("the checks were over after %.1f s: the server did not hold them" % (finished - began))
+    if max(gaps) > 2.5:
+        fail("a gap of %.1f s between reports while the checks waited (reports at %s)" %
+             (max(gaps), ["%.1f" % (t - began) for t in times]))
+    if boxes(run):
+        fail("a message box was shown for checks that got no answer")
+    code = run.stop(signal.SIGTERM)
+    if code != 0:
+        fail("exit code %d after SIGTERM" % code)
+    print("%d reports in %.1f s of checks, largest gap %.2f s" % (len(marks) - 2, finished - began, max(gaps)))
+
+
 def main():
     work = tempfile.mkdtemp(prefix="vq-e2e-update-%s-%d-" % (SCENARIO, os.getpid()))
     run = window_e2e.Run(work)
     server = None
     try:
         server = UpdateServer(work)
-        {"install": scenario_install, "corrupt": scenario_corrupt}[SCENARIO](run, server, work)
+        {"install": scenario_install, "corrupt": scenario_corrupt, "drip": scenario_drip}[SCENARIO](run, server, work)
     finally:
         run.cleanup()
         if server:

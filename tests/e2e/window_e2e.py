@@ -259,7 +259,8 @@ def scenario_window(run):
         fail("--set tempe_type=0 failed")
     after = run.wait_for_report([0, 4, 5], after, 3.0)
     status = run.program("--status")
-    for line in ("unit: Celsius", "sensor: CPU", "lit: yes", "digits: 045", "coolers: 1"):
+    # The firmware as the start line names it, though the update checks are off here.
+    for line in ("unit: Celsius", "sensor: CPU", "lit: yes", "digits: 045", "coolers: 1", "firmware: 106"):
         if line not in status.stdout:
             fail("--status lacks %r: %r" % (line, status.stdout))
 
