@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The update path end to end: the silent check at start, the question, a real click on YES.
 
-The window mode runs on a private Xvfb (the harness of window_e2e.py) with the virtual cooler
+The window mode runs on a private Xvfb (the harness of e2e_support.py) with the virtual cooler
 preloaded and the setting update_host pointing at the test's own HTTPS server on 127.0.0.1
 (https_update_server.py, its certificate trusted through CURL_CA_BUNDLE). The server offers a
 version newer than the program's and the archive "Software-<version>.zip".
@@ -19,18 +19,16 @@ Usage: update_e2e.py SCENARIO PROGRAM VIRTUAL_COOLER_LIBRARY
 """
 import io
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import zipfile
 
-import window_e2e
-from window_e2e import fail, wait_until, write
+from e2e_support import WindowRun, fail, run_scenario, wait_until, write
 
-SCENARIO = sys.argv[1]
+SCENARIO, PROGRAM, COOLER_LIBRARY = sys.argv[1], sys.argv[2], sys.argv[3]
+SCREEN_W, SCREEN_H = 1280, 800
 SERVER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "https_update_server.py")
 PROGRAM_VERSION_NEWER = "1.0.0.22"  # the program is 1.0.0.21
 BOX_W, BOX_H = 380, 200
@@ -102,7 +100,7 @@ def wait_for_box(run, seen, timeout):
                       lambda: (lambda i: i if i.get("Map State") == "IsViewable" else None)(run.info(box)), 10)
     where = (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]), int(info["Width"]),
              int(info["Height"]))
-    centred = ((window_e2e.SCREEN_W - BOX_W) // 2, (window_e2e.SCREEN_H - BOX_H) // 2, BOX_W, BOX_H)
+    centred = ((SCREEN_W - BOX_W) // 2, (SCREEN_H - BOX_H) // 2, BOX_W, BOX_H)
     if where != centred:
         fail("message box at %s, not %s" % (where, centred))
     return box
@@ -113,8 +111,7 @@ def wait_box_gone(run, box, timeout):
 
 
 def start(run, server, work):
-    settings = os.path.join(work, "config", "Velmora Quillon", "settings")
-    write(settings, "update_host=127.0.0.1:%d\n" % server.port)
+    write(run.settings_path, "update_host=127.0.0.1:%d\n" % server.port)
     run.env.update({
         "CURL_CA_BUNDLE": server.certificate,
         "XDG_DATA_HOME": os.path.join(work, "data"),
@@ -163,7 +160,7 @@ def scenario_corrupt(run, server, work):
     server.put("Software-%s.zip" % PROGRAM_VERSION_NEWER, damaged)
     start(run, server, work)
     question = wait_for_box(run, [], 30)
-    after = run.wait_for_report([0, 4, 5], 0, 15)
+    after = run.wait_for_reports([0, 4, 5], after=0, timeout=15)
     run.click(question, *YES)
     wait_box_gone(run, question, 10)
     notice = wait_for_box(run, [question], 60)
@@ -172,7 +169,7 @@ def scenario_corrupt(run, server, work):
     # Still running and still feeding the cooler: a unit change reaches the display.
     if run.program("--set", "tempe_type=1").returncode != 0:
         fail("--set tempe_type=1 failed")
-    run.wait_for_report([1, 1, 3], after, 10)
+    run.wait_for_reports([1, 1, 3], after=after, timeout=10)
     if os.path.exists(marker):
         fail("an installer from the damaged archive ran")
     work_folder = os.path.join(work, "data", "Velmora Quillon Files", "temp")
@@ -244,22 +241,20 @@ def scenario_drip(run, server, work):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="vq-e2e-update-%s-%d-" % (SCENARIO, os.getpid()))
-    run = window_e2e.Run(work)
-    server = None
+    scenarios = {"install": scenario_install, "corrupt": scenario_corrupt, "drip": scenario_drip}
+    servers = []
+
+    def body(run, work):
+        servers.append(UpdateServer(work))
+        scenarios[SCENARIO](run, servers[0], work)
+
     try:
-        server = UpdateServer(work)
-        {"install": scenario_install, "corrupt": scenario_corrupt, "drip": scenario_drip}[SCENARIO](run, server, work)
+        run_scenario("update-" + SCENARIO,
+                     lambda work: WindowRun(PROGRAM, COOLER_LIBRARY, work, "update_" + SCENARIO, SCREEN_W, SCREEN_H),
+                     body)
     finally:
-        run.cleanup()
-        if server:
+        for server in servers:
             server.stop()
-        if run.process and run.process.stderr:
-            errors = run.process.stderr.read().decode(errors="replace")
-            if errors:
-                print("program's standard error:\n" + errors, file=sys.stderr)
-        shutil.rmtree(work, ignore_errors=True)
-    print("PASS " + SCENARIO)
 
 
 if __name__ == "__main__":
