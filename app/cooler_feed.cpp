@@ -72,49 +72,19 @@ bool CoolerFeed::HasWork() { return devicePresent.load() || HasTask(); }
 void CoolerFeed::Run() {
   int32_t code = 0;
   if (TakeTask(&code)) {
-    switch (code) {
-      case TASK_REFRESH_DEVICES:
-        RefreshDevices();
-        break;
-      case TASK_CHECK_SOFTWARE:
-      case TASK_CHECK_FIRMWARE:
-      case TASK_CHECK_SOFTWARE_SILENT:
-      case TASK_CHECK_FIRMWARE_SILENT:
-      case TASK_INSTALL_SOFTWARE:
-      case TASK_INSTALL_FIRMWARE:
-        if (HasUpdateTasks()) HandOverUpdateTask(code);
-        break;
-      default:
-        break;  // no task body: dropped
+    if (code == TASK_REFRESH_DEVICES) {
+      RefreshDevices();
+    } else if (IsUpdateTask(code) && HasUpdateTasks()) {
+      HandOverUpdateTask(code);
     }
-    return;
+    return;  // any other code has no task body: dropped
   }
   if (devicePresent.load()) FeedStep();
 }
 
 void CoolerFeed::HandOverUpdateTask(int32_t code) {
-  const bool firmwareCheck = code == TASK_CHECK_FIRMWARE || code == TASK_CHECK_FIRMWARE_SILENT;
-  const int firmware = firmwareCheck ? ReadCoolerFirmware() : -1;
-  updateWorker.Post([this, code, firmware] {
-    switch (code) {
-      case TASK_CHECK_SOFTWARE:
-      case TASK_CHECK_SOFTWARE_SILENT:
-        CheckSoftwareVersion(code == TASK_CHECK_SOFTWARE);
-        break;
-      case TASK_CHECK_FIRMWARE:
-      case TASK_CHECK_FIRMWARE_SILENT:
-        CheckFirmwareVersion(code == TASK_CHECK_FIRMWARE, firmware);
-        break;
-      case TASK_INSTALL_SOFTWARE:
-        InstallSoftwareUpdate();
-        break;
-      case TASK_INSTALL_FIRMWARE:
-        InstallFirmwareUpdate();
-        break;
-      default:
-        break;
-    }
-  });
+  const int firmware = IsFirmwareCheck(code) ? ReadCoolerFirmware() : -1;
+  updateWorker.Post([this, code, firmware] { CarryOutUpdateTask(code, firmware); });
 }
 
 int CoolerFeed::ReadCoolerFirmware() {
@@ -142,7 +112,7 @@ bool CoolerFeed::SendFeedReport() {
   unsigned char report[kDisplayReportSize];
   const FeedSettings settings = CurrentSettings();
   BuildDisplayReport(LiveMapView(), settings, report);
-  const bool written = CHidDeviceList::GetDeviceList().WriteAll(report);
+  const bool written = CHidDeviceList::GetDeviceList().WriteAll(report, kDisplayReportSize);
   std::string digits = "dark";
   if (settings.ledSwitch == 1) {
     digits.clear();

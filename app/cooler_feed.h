@@ -76,12 +76,10 @@ class CoolerFeed : public CThreadBasic {
   // (HasUpdateTasks false) their codes are dropped like codes without a body. With it, their
   // bodies run on the update worker, in the order the codes were queued.
   virtual bool HasUpdateTasks() const { return false; }
-  virtual void CheckSoftwareVersion(bool reportAlways) {}
-  // `coolerFirmware`: the version the first cooler answered when the code was taken from the
-  // queue (ReadCoolerFirmware), -1 when none answered.
-  virtual void CheckFirmwareVersion(bool reportAlways, int coolerFirmware) {}
-  virtual void InstallSoftwareUpdate() {}
-  virtual void InstallFirmwareUpdate() {}
+  // Carries out update code `code` (3 to 8) on the update worker. `coolerFirmware`: for a
+  // firmware check, the version the first cooler answered when the code was taken from the
+  // queue (ReadCoolerFirmware); -1 when none answered, and for the other codes.
+  virtual void CarryOutUpdateTask(int32_t code, int coolerFirmware) {}
   // The first open cooler's firmware version for a firmware check, noted for status queries; -1
   // when no cooler answers. On the feed's worker, which alone talks to the coolers: the query's
   // answer comes back on the report the display uses, so it must not meet a feed step.

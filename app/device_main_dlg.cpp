@@ -344,7 +344,7 @@ void DeviceMainDlg::UnregisterDeviceNotifications() {
   deviceRecipient_ = nullptr;
 }
 
-void DeviceMainDlg::RunUpdateCode(int32_t code, int coolerFirmware) {
+void DeviceMainDlg::CarryOutUpdateTask(int32_t code, int coolerFirmware) {
   HWND hwnd = GetSafeHwnd();
   UpdateTaskSinks sinks;
   // The version offered travels with the message: the update state is the update worker's, and
@@ -375,14 +375,6 @@ void DeviceMainDlg::RunUpdateCode(int32_t code, int coolerFirmware) {
   RunUpdateTask(code, updates, fetcher, sinks, SilentChecksEnabled());
 }
 
-void DeviceMainDlg::CheckSoftwareVersion(bool reportAlways) {
-  RunUpdateCode(reportAlways ? TASK_CHECK_SOFTWARE : TASK_CHECK_SOFTWARE_SILENT, -1);
-}
-void DeviceMainDlg::CheckFirmwareVersion(bool reportAlways, int coolerFirmware) {
-  RunUpdateCode(reportAlways ? TASK_CHECK_FIRMWARE : TASK_CHECK_FIRMWARE_SILENT, coolerFirmware);
-}
-void DeviceMainDlg::InstallSoftwareUpdate() { RunUpdateCode(TASK_INSTALL_SOFTWARE, -1); }
-void DeviceMainDlg::InstallFirmwareUpdate() { RunUpdateCode(TASK_INSTALL_FIRMWARE, -1); }
 
 void DeviceMainDlg::SetDeviceLabelText(const CString& text) {
   CoolerFeed::SetDeviceLabelText(text);

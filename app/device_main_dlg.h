@@ -78,10 +78,7 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
 
   // Update worker side: the update tasks. They alone use `updates` and `fetcher`.
   bool HasUpdateTasks() const override { return true; }
-  void CheckSoftwareVersion(bool reportAlways) override;
-  void CheckFirmwareVersion(bool reportAlways, int coolerFirmware) override;
-  void InstallSoftwareUpdate() override;
-  void InstallFirmwareUpdate() override;
+  void CarryOutUpdateTask(int32_t code, int coolerFirmware) override;
   // Worker side: the device label reaching the window's thread.
   void SetDeviceLabelText(const CString& text) override;
 
@@ -134,7 +131,6 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
 
  private:
   class DeviceChangeToWindow;
-  void RunUpdateCode(int32_t code, int coolerFirmware);
 
   CRect areas_[kAreaCount];
   NOTIFYICONDATAW trayIcon_{};

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+namespace app {
+
 namespace {
 
 // The worker's event, seen from inside the worker thread (null on every other thread).
@@ -132,3 +134,5 @@ uint32_t CThreadBasic::ThreadProcedure(CThreadBasic* worker, std::shared_ptr<Wor
   currentWorkerEvent = nullptr;
   return status;
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+namespace app {
+
 // What the worker thread and its owner share. Owned jointly by the thread and the worker object,
 // so that a StopWorker that gave up waiting leaves the thread a valid event to set when it ends,
 // and the thread learns of the stop here, without going back to an owner that may be gone.
@@ -78,3 +80,5 @@ uint32_t TickCount();
 // Whether the thread of `event` (a worker's doneEvent, taken while it ran) has ended; true for
 // none (a worker that never started).
 bool WorkerHasEnded(const std::shared_ptr<WorkerEvent>& event);
+
+}  // namespace app

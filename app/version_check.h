@@ -23,6 +23,10 @@ constexpr int32_t TASK_CHECK_SOFTWARE_SILENT = 5;
 constexpr int32_t TASK_CHECK_FIRMWARE_SILENT = 6;
 constexpr int32_t TASK_INSTALL_SOFTWARE = 7;
 constexpr int32_t TASK_INSTALL_FIRMWARE = 8;
+// Whether `code` is one of the update feature's codes above.
+constexpr bool IsUpdateTask(int32_t code) { return code >= TASK_CHECK_SOFTWARE && code <= TASK_INSTALL_FIRMWARE; }
+// Whether `code` is a firmware check, which needs the cooler's own version.
+constexpr bool IsFirmwareCheck(int32_t code) { return code == TASK_CHECK_FIRMWARE || code == TASK_CHECK_FIRMWARE_SILENT; }
 
 // The update host as configured: the setting "update_host" when it holds a valid host, else
 // the host the program was built with.

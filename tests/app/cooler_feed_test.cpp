@@ -237,7 +237,7 @@ class FeedWithCoolers : public ::testing::Test {
   }
   ~FeedWithCoolers() override {
     platform::clock::UseManualTime(false);
-    CHidDeviceList::GetDeviceList().CloseAll();
+    app::CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
   }
   // The display reports the coolers received (a refresh also asks each new cooler its firmware).
@@ -351,15 +351,13 @@ class HeldUpdateFeed : public app::CoolerFeed {
     StopWorkers();
   }
   bool HasUpdateTasks() const override { return true; }
-  void CheckSoftwareVersion(bool reportAlways) override {
+  void CarryOutUpdateTask(int32_t code, int coolerFirmware) override {
     std::unique_lock<std::mutex> hold(lock_);
-    updates_.push_back(reportAlways ? 3 : 5);
-    changed_.wait(hold, [&] { return released_; });
-  }
-  void CheckFirmwareVersion(bool reportAlways, int coolerFirmware) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    updates_.push_back(reportAlways ? 4 : 6);
-    firmwareSeen_ = coolerFirmware;
+    updates_.push_back(code);
+    if (app::IsFirmwareCheck(code)) firmwareSeen_ = coolerFirmware;
+    if (code == app::TASK_CHECK_SOFTWARE || code == app::TASK_CHECK_SOFTWARE_SILENT) {
+      changed_.wait(hold, [&] { return released_; });
+    }
   }
   void Release() {
     std::lock_guard<std::mutex> hold(lock_);

@@ -42,7 +42,7 @@ class FeedEvents : public ::testing::Test {
     virtual_cooler_reset_for_tests();
   }
   ~FeedEvents() override {
-    CHidDeviceList::GetDeviceList().CloseAll();
+    app::CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
   }
   std::string Control() const { return folder_.path() + "/control"; }

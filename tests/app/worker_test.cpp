@@ -20,10 +20,7 @@ class RecordingFeed : public app::CoolerFeed {
   ~RecordingFeed() override { StopWorkers(); }
   bool HasUpdateTasks() const override { return true; }
   void RefreshDevices() override { Note(1); }
-  void CheckSoftwareVersion(bool reportAlways) override { Note(reportAlways ? 3 : 5); }
-  void CheckFirmwareVersion(bool reportAlways, int) override { Note(reportAlways ? 4 : 6); }
-  void InstallSoftwareUpdate() override { Note(7); }
-  void InstallFirmwareUpdate() override { Note(8); }
+  void CarryOutUpdateTask(int32_t code, int) override { Note(code); }
 
   std::vector<int> Done() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -135,7 +132,7 @@ TEST(Worker, StopWithoutStartReturnsAtOnce) {
 }
 
 // A worker whose step blocks until released, to stop it in the middle of a task.
-class BlockingWorker : public CThreadBasic {
+class BlockingWorker : public app::CThreadBasic {
  public:
   void Run() override {
     entered = true;
@@ -151,7 +148,7 @@ TEST(Worker, StopGivesUpAfterASecondAndTheThreadStillEndsSafely) {
   BlockingWorker worker;
   worker.StartWorker();
   while (!worker.entered) std::this_thread::sleep_for(1ms);
-  std::weak_ptr<WorkerEvent> event = worker.doneEvent;
+  std::weak_ptr<app::WorkerEvent> event = worker.doneEvent;
   const auto start = std::chrono::steady_clock::now();
   worker.StopWorker();
   const auto waited = std::chrono::steady_clock::now() - start;
@@ -159,7 +156,7 @@ TEST(Worker, StopGivesUpAfterASecondAndTheThreadStillEndsSafely) {
   EXPECT_LT(waited, 3s);
   EXPECT_EQ(worker.doneEvent, nullptr);
   // The thread still holds its event and sets it when the task returns.
-  std::shared_ptr<WorkerEvent> held = event.lock();
+  std::shared_ptr<app::WorkerEvent> held = event.lock();
   ASSERT_NE(held, nullptr);
   worker.release = true;
   std::unique_lock<std::mutex> hold(held->lock);
@@ -171,7 +168,7 @@ TEST(Worker, ThreadThatOutlivedAStopEndsWhenTheWorkerIsStartedAgain) {
   BlockingWorker worker;
   worker.StartWorker();
   while (!worker.entered) std::this_thread::sleep_for(1ms);
-  std::shared_ptr<WorkerEvent> first = worker.doneEvent;
+  std::shared_ptr<app::WorkerEvent> first = worker.doneEvent;
   worker.StopWorker();  // gives up: the task still runs
   worker.StartWorker();
   ASSERT_NE(worker.doneEvent, first);
@@ -195,7 +192,7 @@ TEST(Worker, StopDuringTheFeedSleepReturnsWhenTheThreadEnds) {
   feed.StartWorker();
   feed.PostTask(app::TASK_REFRESH_DEVICES);
   std::this_thread::sleep_for(300ms);  // well inside a feed step's pause
-  std::shared_ptr<WorkerEvent> event = feed.doneEvent;
+  std::shared_ptr<app::WorkerEvent> event = feed.doneEvent;
   const auto start = std::chrono::steady_clock::now();
   feed.StopWorker();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
@@ -260,7 +257,7 @@ struct Gate {
   bool open = false;
 };
 
-class GatedWorker : public CThreadBasic {
+class GatedWorker : public app::CThreadBasic {
  public:
   explicit GatedWorker(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
   void Run() override {
@@ -283,7 +280,7 @@ TEST(Worker, ThreadLeavesItsOwnerAloneAfterAStopThatGaveUp) {
     std::unique_lock<std::mutex> hold(gate->lock);
     ASSERT_TRUE(gate->changed.wait_for(hold, 5s, [&] { return gate->entered; }));
   }
-  const std::shared_ptr<WorkerEvent> event = worker->doneEvent;
+  const std::shared_ptr<app::WorkerEvent> event = worker->doneEvent;
   EXPECT_FALSE(worker->StopWorker()) << "the task still runs";
   // What the window mode's end does next: the owner goes (a sanitizer build reports any later use).
   delete worker;

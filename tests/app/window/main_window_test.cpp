@@ -138,7 +138,7 @@ class MainWindowTest : public ::testing::Test {
       Pump();
       dialog_.reset();
     }
-    CHidDeviceList::GetDeviceList().CloseAll();
+    app::CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
     platform::offscreen::UseManualTime(false);
   }
