@@ -36,6 +36,21 @@ std::string ControlSocketPath(const std::string& runtimeFolder) {
   return runtimeFolder + "/" + TitleUtf8() + ".socket";
 }
 
+InstanceStart TakeInstanceLock(platform::InstanceLock& lock, std::string* runtimeFolder) {
+  *runtimeFolder = platform::UserRuntimeFolder(kRuntimeFallbackName);
+  if (runtimeFolder->empty()) return InstanceStart::kCannotStart;
+  switch (lock.Acquire(InstanceLockPath(*runtimeFolder))) {
+    case platform::InstanceLock::Outcome::kHeldByAnother:
+      return InstanceStart::kAnotherRuns;
+    case platform::InstanceLock::Outcome::kUnavailable:
+      ReportSystemFailure("the single-instance lock cannot be taken in " + *runtimeFolder + "; not starting");
+      return InstanceStart::kCannotStart;
+    case platform::InstanceLock::Outcome::kAcquired:
+      break;
+  }
+  return InstanceStart::kFirst;
+}
+
 namespace {
 
 constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};

@@ -25,21 +25,17 @@
 namespace app {
 
 int RunWindowMode(bool hide) {
-  const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
-  if (runtime.empty()) return 1;
-
   // The runtime folder is per user and session, and so is the lock; a second start asks the
   // running instance (window or headless) to show its window, and ends.
+  std::string runtime;
   platform::InstanceLock instance;
-  switch (instance.Acquire(InstanceLockPath(runtime))) {
-    case platform::InstanceLock::Outcome::kHeldByAnother:
+  switch (TakeInstanceLock(instance, &runtime)) {
+    case InstanceStart::kAnotherRuns:
       platform::ControlChannel::Send(ControlSocketPath(runtime), kShowCommand);
       return 0;
-    case platform::InstanceLock::Outcome::kUnavailable:
-      // Running without it could mean two instances feeding the same coolers.
-      ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+    case InstanceStart::kCannotStart:
       return 1;
-    case platform::InstanceLock::Outcome::kAcquired:
+    case InstanceStart::kFirst:
       break;
   }
 
