@@ -72,7 +72,7 @@ class DemoPopup : public Zelvo::MPopupWnd {
     close->SetTextColor(kInk);
   }
   LRESULT OnMessage(UINT controlId, UINT code, WPARAM, LPARAM) override {
-    if (controlId == kPopupClose && code == 2) CloseWindow();
+    if (controlId == kPopupClose && code == Zelvo::kNotifyClicked) CloseWindow();
     return 0;
   }
 };
@@ -110,7 +110,7 @@ class Widgets2Demo : public Zelvo::MControl {
   }
 
   LONG OnBaseMessage(UINT controlId, UINT code, UINT, LONG) override {
-    if (code != 2) return 0;
+    if (code != Zelvo::kNotifyClicked) return 0;
     switch (controlId) {
       case kMenuButton:
         OpenMenu();

@@ -57,7 +57,7 @@ void MButton::Notify(const Notice& notice) {
 
 MButton::Notice MButton::OnClick() {
   Notice notice;
-  notice.code = 2;
+  notice.code = kNotifyClicked;
   return notice;
 }
 
@@ -104,7 +104,7 @@ BOOL MButton::OnControlLButtonDown(UINT, CPoint point) {
   const bool changed = SetLook(GroupBase(), kPressed);
   if (changed) RequestStripRepaint();
   if (!SendsPressCode()) return changed ? 1 : 0;
-  Notify(Notice{1, 0, 0});
+  Notify(Notice{kNotifyPressed, 0, 0});
   return 1;
 }
 

@@ -248,7 +248,7 @@ void MEdit::ShowEdit() {
   editWnd_->SendMessageW(EM_SETSEL, static_cast<WPARAM>(length), length);
   editWnd_->SetFocus();
   focused_ = TRUE;
-  NotifyOwner(30);
+  NotifyOwner(kNotifyEditorOpened);
 }
 
 void MEdit::HideEdit() {
@@ -261,7 +261,7 @@ void MEdit::HideEdit() {
     RequestRepaint(TRUE);
   }
   editWnd_->ShowWindow(SW_HIDE);
-  NotifyOwner(29);
+  NotifyOwner(kNotifyEditorClosed);
 }
 
 BOOL MEdit::IsEditFocused() {
@@ -315,11 +315,11 @@ BOOL MEdit::OnControlLButtonDown(UINT, CPoint point) {
   if (OnIcon(point)) {
     iconState_ = 2;
     HideEdit();
-    NotifyOwner(9);
+    NotifyOwner(kNotifyTabPressed);
   } else {
     look_ = 2;
     ShowEdit();
-    NotifyOwner(1);
+    NotifyOwner(kNotifyPressed);
   }
   if (look_ != beforeLook || iconState_ != beforeIcon) RequestRepaint(FALSE);
   return 1;
@@ -333,7 +333,7 @@ BOOL MEdit::OnControlLButtonUp(UINT, CPoint point) {
     if (OnIcon(point) && iconState_ == 2) {
       iconState_ = 1;
       HideEdit();
-      NotifyOwner(31);
+      NotifyOwner(kNotifyIconClicked);
     } else {
       iconState_ = 0;
     }
@@ -345,14 +345,14 @@ BOOL MEdit::OnControlLButtonUp(UINT, CPoint point) {
   }
   const bool changed = look_ != beforeLook || iconState_ != beforeIcon;
   if (changed) RequestRepaint(FALSE);
-  if (clicked) NotifyOwner(2);
+  if (clicked) NotifyOwner(kNotifyClicked);
   return changed || clicked ? 1 : 0;
 }
 
 BOOL MEdit::OnControlKeyDown(UINT key, UINT, UINT flags) {
   if (focused_ && key == VK_SPACE && flags == 0) {
-    NotifyOwner(1);
-    NotifyOwner(2);
+    NotifyOwner(kNotifyPressed);
+    NotifyOwner(kNotifyClicked);
     return 1;
   }
   return 0;

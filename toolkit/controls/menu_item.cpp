@@ -93,7 +93,7 @@ BOOL MenuItem::OnControlLButtonUp(UINT, CPoint point) {
   if (state_ == before) return 0;
   RequestRepaint(FALSE);
   // Told last: the menu closes (and may free this item) when it hears of the click.
-  if (click && owner_ != nullptr) owner_->OnBaseMessage(id_, 2, 0, 0);
+  if (click && owner_ != nullptr) owner_->OnBaseMessage(id_, kNotifyClicked, 0, 0);
   return 1;
 }
 

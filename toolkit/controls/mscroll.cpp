@@ -158,7 +158,7 @@ int MScroll::MoveThumb(int delta) {
   position_ = track > length ? MulDiv64(ThumbStart() - BarStart(), range_, track - length) : 0;
   changing_ = TRUE;
   if (visible_ && owner_ != nullptr) owner_->OnControlUpdate(rect_, TRUE, this);
-  if (owner_ != nullptr) owner_->OnBaseMessage(id_, 8, static_cast<UINT>(position_), 0);
+  if (owner_ != nullptr) owner_->OnBaseMessage(id_, kNotifyScrolled, static_cast<UINT>(position_), 0);
   changing_ = FALSE;
   return delta;
 }

@@ -1,6 +1,6 @@
 // MScroll and its two direction classes: the scroll bars every container owns. A bar keeps an
 // integer range, a position and a page, draws a track and a draggable thumb from a skin image
-// and reports every thumb movement by the mouse to its owner as notification code 8.
+// and reports every thumb movement by the mouse to its owner as kNotifyScrolled.
 #pragma once
 
 #include "toolkit/core/mcontrol_font.h"

@@ -70,7 +70,7 @@ int MSliderBase::MoveThumbPos(CPoint point) {
   value_ = v;
   PlaceThumb(ThumbOffset(v));
   Repaint();
-  Notify(8, static_cast<UINT>(v));
+  Notify(kNotifyScrolled, static_cast<UINT>(v));
   return v;
 }
 
@@ -79,7 +79,7 @@ BOOL MSliderBase::OnControlScroll(int, UINT direction, CPoint) {
   next = next < minimum_ ? minimum_ : std::min(next, maximum_);
   if (next != value_) {
     SetProgress(next);
-    Notify(2, 0);
+    Notify(kNotifyClicked, 0);
   }
   return 1;
 }
@@ -147,7 +147,7 @@ BOOL MSlider::OnControlLButtonUp(UINT, CPoint point) {
   if (!enabled_) return 0;
   const int before = thumbState_;
   thumbState_ = thumb_.PtInRect(point) ? 1 : 0;
-  Notify(2, 0);
+  Notify(kNotifyClicked, 0);
   if (thumbState_ == before) return 0;
   Repaint();
   return 1;
@@ -207,7 +207,7 @@ BOOL MSlider2::OnControlLButtonUp(UINT, CPoint point) {
   if (!enabled_) return 0;
   const int before = thumbState_;
   thumbState_ = thumb_.PtInRect(point) ? 1 : 0;
-  Notify(2, 0);
+  Notify(kNotifyClicked, 0);
   if (thumbState_ == before) return 0;
   Repaint();
   return 1;

@@ -76,7 +76,7 @@ LONG MText::OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) {
 }
 
 LONG MText::OnMessage(UINT controlId, UINT code, UINT, LONG) {
-  if (code == 8 && controlId == 1) RequestRepaint();
+  if (code == kNotifyScrolled && controlId == 1) RequestRepaint();
   return 0;
 }
 

@@ -240,12 +240,12 @@ void MenuWnd::ApplyChange(const PendingChange& change) {
 
 LRESULT MenuWnd::SendMessageToParent(UINT, UINT code, WPARAM wParam, LPARAM lParam) {
   if (ownerWindow_ != nullptr) ::PostMessageW(ownerWindow_, messageId_, wParam, lParam);
-  if (code == 2) CloseWindow();
+  if (code == kNotifyClicked) CloseWindow();
   return 1;
 }
 
 LRESULT MenuWnd::OnMessage(UINT controlId, UINT code, WPARAM wParam, LPARAM) {
-  if (code == 2) {
+  if (code == kNotifyClicked) {
     MenuItem* item = GetItem(controlId);
     if (item != nullptr && item->GetPopupMenu() != nullptr) {
       // A row with a sub-menu opens it instead of being chosen.
@@ -254,7 +254,7 @@ LRESULT MenuWnd::OnMessage(UINT controlId, UINT code, WPARAM wParam, LPARAM) {
     }
   }
   if (ownerWindow_ != nullptr) ::PostMessageW(ownerWindow_, messageId_, wParam, static_cast<LPARAM>(controlId));
-  if (code == 2) CloseWindow();
+  if (code == kNotifyClicked) CloseWindow();
   return 1;
 }
 

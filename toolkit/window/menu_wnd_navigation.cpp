@@ -103,7 +103,7 @@ bool MenuWnd::HandleKey(UINT key) {
         OpenSubMenu(selected_, true);
       } else {
         // Chosen as a click chooses it.
-        OnMessage(selected->GetControlID(), 2, 0, 0);
+        OnMessage(selected->GetControlID(), kNotifyClicked, 0, 0);
       }
       return true;
     case VK_RIGHT:
