@@ -269,7 +269,7 @@ BOOL CScrollVertical::SetImage(const wchar_t* fileName, int count) {
   return AdoptBarImage(manager_->AddImgResInfo(fileName, count), count, false);
 }
 
-void CScrollVertical::InitControl(PaintManager* manager) {
+void CScrollVertical::InitControl(MControlHost* manager) {
   if (manager == nullptr) return;
   if (manager->GetScrollVID() != 0) {
     SetImage(manager->GetScrollVID(), L"PNG", 4);
@@ -313,7 +313,7 @@ BOOL CScrollHorizontal::SetImage(const wchar_t* fileName, int count) {
   return AdoptBarImage(manager_->AddImgResInfo(fileName, count), count, false);
 }
 
-void CScrollHorizontal::InitControl(PaintManager* manager) {
+void CScrollHorizontal::InitControl(MControlHost* manager) {
   if (manager == nullptr) return;
   if (manager->GetScrollHID() != 0) {
     SetImage(manager->GetScrollHID(), L"PNG", 4);

@@ -98,7 +98,7 @@ class CScrollVertical : public MScroll {
 
   BOOL SetImage(UINT resourceId, CString resourceType, int count) override;
   BOOL SetImage(const wchar_t* fileName, int count) override;
-  void InitControl(PaintManager* manager) override;
+  void InitControl(MControlHost* manager) override;
   BOOL OnControlMouseMove(UINT flags, CPoint point) override { return HandleMouseMove(point); }
   BOOL OnControlLButtonDown(UINT flags, CPoint point) override { return HandleLButtonDown(point); }
   BOOL OnControlLButtonUp(UINT flags, CPoint point) override { return HandleLButtonUp(point); }
@@ -117,7 +117,7 @@ class CScrollHorizontal : public MScroll {
 
   BOOL SetImage(UINT resourceId, CString resourceType, int count) override;
   BOOL SetImage(const wchar_t* fileName, int count) override;
-  void InitControl(PaintManager* manager) override;
+  void InitControl(MControlHost* manager) override;
   BOOL OnControlMouseMove(UINT flags, CPoint point) override { return HandleMouseMove(point); }
   BOOL OnControlLButtonDown(UINT flags, CPoint point) override { return HandleLButtonDown(point); }
   BOOL OnControlLButtonUp(UINT flags, CPoint point) override { return HandleLButtonUp(point); }

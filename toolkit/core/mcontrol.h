@@ -13,7 +13,7 @@
 
 namespace Zelvo {
 
-class PaintManager;
+class MControlHost;
 
 // A position relative to a span: type 0 from an end, 1 from the middle, 2 a percentage.
 struct FS_POSITION_ITEM {
@@ -42,7 +42,7 @@ class MControl : public MObject {
   const wchar_t* GetClassNameW() const override { return L"MControl"; }
 
   // --- virtual hooks, in slot order ---
-  virtual void InitControl(PaintManager* manager);
+  virtual void InitControl(MControlHost* manager);
   virtual BOOL OnScroll(int type, UINT direction, CPoint point);
   virtual BOOL PtInRect(CPoint point);
   virtual void DrawControl(HDC& dc, CRect paintRect) = 0;
@@ -90,9 +90,11 @@ class MControl : public MObject {
   // --- accessors ---
   MObject* GetParantObject() const { return owner_; }
   void SetParent(MObject* owner) { owner_ = owner; }
-  PaintManager* GetManager() const { return manager_; }
+  // The paint manager of the control's window, as a control sees it (null until the control is
+  // in a window).
+  MControlHost* GetManager() const { return manager_; }
   // Stores the manager and hands it to InitControl.
-  void SetManager(PaintManager* manager);
+  void SetManager(MControlHost* manager);
   UINT GetControlID() const { return id_; }
   CRect GetRect() const { return rect_; }
   BOOL IsVisible() const { return visible_; }
@@ -171,7 +173,7 @@ class MControl : public MObject {
   static void CreateSurface(HDC& compatible, MemorySurface& surface, int width, int height);
 
   MObject* owner_;
-  PaintManager* manager_ = nullptr;
+  MControlHost* manager_ = nullptr;
   UINT id_;
   CRect rect_;
   BOOL visible_;

@@ -7,7 +7,6 @@
 #include "platform/gdi/gdi.h"
 #include "toolkit/controls/mscroll.h"
 #include "toolkit/core/control_factory.h"
-#include "toolkit/window/paint_manager.h"
 
 namespace Zelvo {
 
@@ -68,7 +67,7 @@ MControl* MPanel::ChildOnTop(CPoint received) {
   return nullptr;
 }
 
-void MPanel::InitControl(PaintManager* manager) {
+void MPanel::InitControl(MControlHost* manager) {
   initialised_ = TRUE;
   if (vertical_ != nullptr) vertical_->SetManager(manager);
   if (horizontal_ != nullptr) horizontal_->SetManager(manager);

@@ -15,7 +15,7 @@ class MPanel : public MControlFont {
 
   LONG OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) override;
   LONG OnControlUpdate(CRect rect, BOOL refresh, MControl* control) override;
-  void InitControl(PaintManager* manager) override;
+  void InitControl(MControlHost* manager) override;
   void DrawControl(HDC& dc, CRect paintRect) override;
   // Draws the content children moved by the scroll offset and clipped to the container, then the
   // scroll bars over them.
