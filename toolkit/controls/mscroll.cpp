@@ -17,8 +17,7 @@ constexpr Gdiplus::ARGB kHorizontalTrack = 0xC8141414;
 
 }  // namespace
 
-MScroll::MScroll(MObject* owner, UINT id, CRect rect, BOOL visible)
-    : MControlFont(owner, id, rect, nullptr, visible, TRUE, TRUE) {}
+MScroll::MScroll(MObject* owner, UINT id, CRect rect, BOOL visible) : MScrollBar(owner, id, rect, visible) {}
 
 void MScroll::DrawControl(HDC& dc, CRect) {
   const int width = rect_.Width();

@@ -64,7 +64,7 @@ void MText::SetControlRect(CRect rect) {
   if (!scrollShown_) return;
   std::lock_guard<std::recursive_mutex> lock(controlLock_);
   for (MControl* child : controls_) {
-    if (child->GetControlID() == 1) {
+    if (child->GetControlID() == kVerticalScrollBarId) {
       child->SetControlRect(CRect(rect.right - scrollWidth_, rect.top, rect.right, rect.bottom));
     }
   }
@@ -76,7 +76,7 @@ LONG MText::OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) {
 }
 
 LONG MText::OnMessage(UINT controlId, UINT code, UINT, LONG) {
-  if (code == kNotifyScrolled && controlId == 1) RequestRepaint();
+  if (code == kNotifyScrolled && controlId == kVerticalScrollBarId) RequestRepaint();
   return 0;
 }
 

@@ -94,7 +94,7 @@ void MControl::InvalidateRect(const RECT*, BOOL erase) {
 // ---------------------------------------------------------------- mouse routing
 
 CPoint MControl::PointFor(const MControl* child, CPoint received, CPoint translated) {
-  return (child->id_ == 1 || child->id_ == 2) ? received : translated;
+  return (child->id_ == kVerticalScrollBarId || child->id_ == kHorizontalScrollBarId) ? received : translated;
 }
 
 MControl* MControl::ChildOnTop(CPoint) { return nullptr; }

@@ -15,6 +15,11 @@ namespace Zelvo {
 
 class MControlHost;
 
+// The ids a container keeps for its two scroll bars: they take the mouse at the container's
+// points, not at the scrolled content's.
+constexpr UINT kVerticalScrollBarId = 1;
+constexpr UINT kHorizontalScrollBarId = 2;
+
 // A position relative to a span: type 0 from an end, 1 from the middle, 2 a percentage.
 struct FS_POSITION_ITEM {
   int type = 0;
@@ -203,7 +208,8 @@ class MControl : public MObject {
   std::shared_ptr<char> lifeToken_ = std::make_shared<char>(0);
 
  private:
-  // The point a child receives: scroll bars (ids 1 and 2) get it untranslated.
+  // The point a child receives: scroll bars (kVerticalScrollBarId, kHorizontalScrollBarId) get it
+  // untranslated.
   static CPoint PointFor(const MControl* child, CPoint received, CPoint translated);
 
   BOOL RouteButtonDown(UINT flags, CPoint point, bool left);
