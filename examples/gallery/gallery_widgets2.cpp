@@ -9,11 +9,11 @@
 #include "gallery_parts.h"
 #include "widgets2_layout.h"
 #include "platform/core/window_api.h"
+#include "toolkit/controls/loading_wnd.h"
 #include "toolkit/controls/mbutton.h"
+#include "toolkit/controls/menu_wnd.h"
+#include "toolkit/controls/mpopup_wnd.h"
 #include "toolkit/controls/mtext.h"
-#include "toolkit/window/loading_wnd.h"
-#include "toolkit/window/menu_wnd.h"
-#include "toolkit/window/mpopup_wnd.h"
 
 namespace {
 

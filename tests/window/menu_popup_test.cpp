@@ -12,8 +12,8 @@
 #include "tests/window/dialog_test_support.h"
 #include "tests/window/window_test_support.h"
 #include "toolkit/controls/menu_item.h"
-#include "toolkit/window/menu_wnd.h"
-#include "toolkit/window/mpopup_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
+#include "toolkit/controls/mpopup_wnd.h"
 
 using dialog_test::Screen;
 

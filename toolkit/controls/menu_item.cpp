@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/window_api.h"
-#include "toolkit/window/menu_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
 
 namespace Zelvo {
 

@@ -1,4 +1,4 @@
-#include "toolkit/window/menu_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
 
 #include <algorithm>
 

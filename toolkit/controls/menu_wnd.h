@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/gdi/gdiplus.h"
-#include "toolkit/window/mpopup_wnd.h"
+#include "toolkit/controls/mpopup_wnd.h"
 
 namespace Zelvo {
 

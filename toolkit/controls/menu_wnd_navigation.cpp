@@ -2,7 +2,7 @@
 // hidden again, and how a chain of menus reacts when the activation moves.
 #include "platform/core/window_api.h"
 #include "toolkit/controls/menu_item.h"
-#include "toolkit/window/menu_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
 
 namespace Zelvo {
 

@@ -1,4 +1,4 @@
-#include "toolkit/window/loading_wnd.h"
+#include "toolkit/controls/loading_wnd.h"
 
 #include <vector>
 

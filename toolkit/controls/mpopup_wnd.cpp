@@ -1,4 +1,4 @@
-#include "toolkit/window/mpopup_wnd.h"
+#include "toolkit/controls/mpopup_wnd.h"
 
 #include "platform/core/outside_press.h"
 #include "platform/core/window_api.h"
