@@ -16,7 +16,7 @@ constexpr DWORD kMenuStyle = 0x0000080B;
 
 MenuWnd::MenuWnd(MObject* parent) {
   parent_ = parent;
-  colourKey_ = 0xFFFFFF;
+  colourKey_ = kNoColourKey;
 }
 
 MenuWnd::~MenuWnd() = default;

@@ -4,36 +4,24 @@
 #include "platform/core/window_api.h"
 #include "platform/gdi/gdi.h"
 #include "toolkit/core/mcontrol.h"
-#include "toolkit/window/window_message_decoding.h"
 
 namespace Zelvo {
 
-MPopupWnd::MPopupWnd() = default;
+namespace {
+
+// A pop-up keys out this light grey, when it is made translucent at all.
+constexpr COLORREF kPopupColourKey = 0xF1F1F1;
+// The frame refresh after a move or resize: no move, no size, no activation, no changing
+// notification.
+constexpr UINT kFrameRefreshFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOSENDCHANGING;
+
+}  // namespace
+
+MPopupWnd::MPopupWnd() : MSkinnedWindow(kPopupColourKey) {}
 
 MPopupWnd::~MPopupWnd() = default;
 
-// ---------------------------------------------------------------- MObject side
-
-LONG MPopupWnd::OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) {
-  return static_cast<LONG>(paintManager_.DeliverNotification(
-      [=, this] { return OnMessage(controlId, code, wParam, static_cast<LPARAM>(lParam)); }));
-}
-
-LONG MPopupWnd::OnControlUpdate(CRect rect, BOOL refresh, MControl* control) {
-  return static_cast<LONG>(paintManager_.OnControlUpdate(rect, refresh, control));
-}
-
-// ---------------------------------------------------------------- dispatch
-
-LRESULT MPopupWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT answer = 0;
-  if (DecodeWindowMessage(*this, msg, wParam, lParam, &answer)) return answer;
-  // The decoded virtual may have destroyed the window (a click that closes it).
-  if (m_hWnd == nullptr) return 0;
-  const LRESULT handled = paintManager_.OnWindowMessage(msg, wParam, lParam);
-  if (handled != 0) return handled;
-  return CallWindowProcW(m_OldWndProc, m_hWnd, msg, wParam, lParam);
-}
+// ---------------------------------------------------------------- window side
 
 BOOL MPopupWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
@@ -50,28 +38,13 @@ BOOL MPopupWnd::OnInitDialog() {
   return TRUE;
 }
 
-void MPopupWnd::OnDestroyMessage(HWND hwnd) {
-  if (hwnd == paintManager_.GetPaintWnd()) paintManager_.DestroyData();
-  PostNcDestroy();
-}
-
-void MPopupWnd::InitUI(CRect) {}
-void MPopupWnd::UISize(CRect) {}
-LRESULT MPopupWnd::OnMessage(UINT, UINT, WPARAM, LPARAM) { return 0; }
-
-LRESULT MPopupWnd::OnUserCloseWindow(WPARAM wParam, LPARAM lParam) {
-  if (IsHandleSet()) ::PostMessageW(m_hWnd, WM_CLOSE, wParam, lParam);
-  return 1;
-}
-
 void MPopupWnd::CloseWindow() {
   if (IsHandleSet()) ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
-BOOL MPopupWnd::OnCreate(CREATESTRUCTW*) {
+BOOL MPopupWnd::OnCreate(CREATESTRUCTW* create) {
   if (!IsHandleSet()) return TRUE;
-  const DWORD style = static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE));
-  ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>((style & 0xFF3BFFFFu) | 0x06000008u));
+  MSkinnedWindow::OnCreate(create);
   ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(WS_EX_TOOLWINDOW));
   return TRUE;
 }
@@ -85,21 +58,6 @@ BOOL MPopupWnd::OnSize(UINT, int, int) {
   return 0;
 }
 
-BOOL MPopupWnd::OnMouseMove(UINT, CPoint) { return 0; }
-BOOL MPopupWnd::OnMouseLeave(UINT, LONG) { return 0; }
-BOOL MPopupWnd::OnMouseHover(UINT, LONG) { return 0; }
-BOOL MPopupWnd::OnMouseWheel(UINT, short, CPoint) { return 0; }
-BOOL MPopupWnd::OnLButtonDown(UINT, CPoint) { return 0; }
-BOOL MPopupWnd::OnLButtonUp(UINT, CPoint) { return 0; }
-BOOL MPopupWnd::OnLButtonDblClk(UINT, CPoint) { return 0; }
-BOOL MPopupWnd::OnRButtonDown(UINT, CPoint) { return 0; }
-BOOL MPopupWnd::OnRButtonUp(UINT, CPoint) { return 0; }
-BOOL MPopupWnd::OnRButtonDblClk(UINT, CPoint) { return 0; }
-BOOL MPopupWnd::OnKeyDown(UINT, UINT, UINT) { return 0; }
-BOOL MPopupWnd::OnNcHitTest(CPoint) { return 0; }
-BOOL MPopupWnd::OnGetMinMaxInfo(MINMAXINFO*) { return 0; }
-BOOL MPopupWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { return 0; }
-
 BOOL MPopupWnd::OnNcActivate(BOOL active) {
   if (!active) CloseWindow();
   return 1;
@@ -112,18 +70,11 @@ BOOL MPopupWnd::OnWindowPosChanged(WINDOWPOS* pos) {
   // Only a real move or resize is announced again; the frame refresh below comes back here with
   // neither and ends the chain.
   if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return 1;
-  ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, 0x433);
+  ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, kFrameRefreshFlags);
   ::SendMessageW(m_hWnd, WM_MOVE, 0, MAKELPARAM(pos->x, pos->y));
   ::SendMessageW(m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(pos->cx, pos->cy));
   return 1;
 }
-
-BOOL MPopupWnd::OnPaint() { return 0; }
-void MPopupWnd::OnTimer(UINT) {}
-BOOL MPopupWnd::OnNcPaint() { return 0; }
-BOOL MPopupWnd::OnClose() { return 1; }
-BOOL MPopupWnd::PostNcDestroy() { return 0; }
-BOOL MPopupWnd::OnDestroy() { return 0; }
 
 // ---------------------------------------------------------------- operations
 
@@ -137,17 +88,6 @@ LRESULT MPopupWnd::SendMessageToParent(UINT code, WPARAM wParam, LPARAM lParam) 
   // A window parent (a dialog, another pop-up) hands its OnBaseMessage to its own OnMessage.
   return parent_->OnBaseMessage(0, code, static_cast<UINT>(wParam), static_cast<LONG>(lParam));
 }
-
-MControl* MPopupWnd::CreateArea(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2) {
-  return paintManager_.CreateControl(0, static_cast<MObject*>(this), className, id, rect, title, p1, p2);
-}
-
-MControl* MPopupWnd::CreateControl(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1,
-                                   int p2) {
-  return paintManager_.CreateControl(1, static_cast<MObject*>(this), className, id, rect, title, p1, p2);
-}
-
-void MPopupWnd::SetupBackTranslucent() { ApplyTranslucency(windowAlpha_, colourKey_); }
 
 void MPopupWnd::SetupRegion(int corner) {
   if (!IsLive()) return;

@@ -6,89 +6,42 @@
 #pragma once
 
 #include "platform/core/messages.h"
-#include "toolkit/core/mobject.h"
-#include "toolkit/window/mwindow.h"
-#include "toolkit/window/paint_manager.h"
+#include "toolkit/window/mskinned_window.h"
 
 namespace Zelvo {
 
 class MControl;
 
-class MPopupWnd : public MWindow, public MObject {
+class MPopupWnd : public MSkinnedWindow {
  public:
   MPopupWnd();
   ~MPopupWnd() override;
-  MPopupWnd(const MPopupWnd&) = delete;
-  MPopupWnd& operator=(const MPopupWnd&) = delete;
 
-  // --- MObject side ---
-  LONG OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) override;
-  LONG OnControlUpdate(CRect rect, BOOL refresh, MControl* control) override;
-
-  // --- MWindow side ---
-  LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // --- MWindow side (the other handlers are MSkinnedWindow's, which do nothing) ---
+  // No Tab traversal and no tooltip relay.
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnInitDialog() override;
-  void OnDestroyMessage(HWND hwnd) override;
   virtual MObject* GetParent() { return parent_; }
-  virtual void InitUI(CRect client);
-  virtual void UISize(CRect client);
-  virtual LRESULT OnMessage(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam);
-  virtual LRESULT OnUserCloseWindow(WPARAM wParam, LPARAM lParam);
+  // Posts WM_CLOSE to the window.
   virtual void CloseWindow();
-  virtual BOOL OnCreate(CREATESTRUCTW* create);
-  virtual BOOL OnSize(UINT type, int cx, int cy);
-  virtual BOOL OnMouseMove(UINT keys, CPoint point);
-  virtual BOOL OnMouseLeave(UINT keys, LONG lParam);
-  virtual BOOL OnMouseHover(UINT keys, LONG lParam);
-  virtual BOOL OnMouseWheel(UINT keys, short delta, CPoint point);
-  virtual BOOL OnLButtonDown(UINT keys, CPoint point);
-  virtual BOOL OnLButtonUp(UINT keys, CPoint point);
-  virtual BOOL OnLButtonDblClk(UINT keys, CPoint point);
-  virtual BOOL OnRButtonDown(UINT keys, CPoint point);
-  virtual BOOL OnRButtonUp(UINT keys, CPoint point);
-  virtual BOOL OnRButtonDblClk(UINT keys, CPoint point);
-  virtual BOOL OnKeyDown(UINT key, UINT repeat, UINT flags);
-  virtual BOOL OnNcHitTest(CPoint point);
-  virtual BOOL OnGetMinMaxInfo(MINMAXINFO* info);
-  virtual BOOL OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
+  // The skinned style, and a tool window: no task bar button.
+  BOOL OnCreate(CREATESTRUCTW* create) override;
+  BOOL OnSize(UINT type, int cx, int cy) override;
   // Posts WM_CLOSE when the window becomes inactive.
-  virtual BOOL OnNcActivate(BOOL active);
-  virtual BOOL OnWindowPosChanging(WINDOWPOS* pos);
-  virtual BOOL OnWindowPosChanged(WINDOWPOS* pos);
-  virtual BOOL OnPaint();
-  virtual void OnTimer(UINT id);
-  virtual BOOL OnNcPaint();
-  virtual BOOL OnClose();
-  virtual BOOL PostNcDestroy();
-  virtual BOOL OnDestroy();
+  BOOL OnNcActivate(BOOL active) override;
+  BOOL OnWindowPosChanging(WINDOWPOS* pos) override;
+  BOOL OnWindowPosChanged(WINDOWPOS* pos) override;
 
   // --- operations ---
   void SetParent(MObject* parent) { parent_ = parent; }
   // The parent's OnMessage with control id 0 and its answer; 0 without a parent.
   LRESULT SendMessageToParent(UINT code, WPARAM wParam, LPARAM lParam);
-  MControl* CreateArea(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2);
-  MControl* CreateControl(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2);
-  MControl* GetControl(UINT id) { return paintManager_.GetControl(id); }
-  BOOL LoadBKImage(CString fileName) { return paintManager_.LoadBKImage(fileName); }
-  BOOL LoadBKImage(UINT resourceId, CString resourceType) {
-    return paintManager_.LoadBKImage(resourceId, resourceType);
-  }
-  void SetBackMode(enumBackMode mode, int border) { paintManager_.SetBackMode(mode, border); }
-  void SetScrollResID(UINT vertical, UINT horizontal) { paintManager_.SetScrollResID(vertical, horizontal); }
-  void SetLayeredWindow(BOOL layered) { paintManager_.SetLayeredWindow(layered); }
-  void SetupBackTranslucent();
   // The window region becomes a rounded rectangle of the window's size.
   void SetupRegion(int corner);
   void SetWindowAlpha(int alpha) { windowAlpha_ = alpha; }
   void SetColourKey(COLORREF key) { colourKey_ = key; }
 
-  PaintManager& GetPaintManager() { return paintManager_; }
-
  protected:
-  PaintManager paintManager_;
-  COLORREF colourKey_ = 0xF1F1F1;
-  int windowAlpha_ = 255;
   MObject* parent_ = nullptr;
 };
 
