@@ -419,6 +419,21 @@ TEST_F(MenuTest, APopupClosesOnAPressElsewhereAndCannotBeDragged) {
   EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(MenuTest, APopupIsMadeAToolWindowWithoutCaptionOrSizingBorder) {
+  int destroyed = 0;
+  CountingPopup popup(&destroyed);
+  HWND hwnd = popup.Create(owner_, L"Popup", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_TABSTOP, WS_EX_APPWINDOW,
+                           CRect(300, 300, 500, 400));
+  ASSERT_NE(hwnd, nullptr);
+  const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0u);
+  EXPECT_EQ(style & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x8), WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x8);
+  EXPECT_EQ(style & (WS_POPUP | WS_TABSTOP), WS_POPUP | WS_TABSTOP) << "the other bits stay";
+  EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_EXSTYLE)), WS_EX_TOOLWINDOW);
+  ::DestroyWindow(hwnd);
+  EXPECT_EQ(destroyed, 1);
+}
+
 // A plain control that owns a pop-up (as a combo box owns its drop-down) and records what the
 // pop-up tells it.
 class PopupOwner : public Zelvo::MControl {
