@@ -387,15 +387,9 @@ void MEdit::DrawStripText(HDC dc, int strip, int width) {
 }
 
 void MEdit::DrawControl(HDC &dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, width * 4, height);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
+  const bool drawn = DrawCached(dc, 4, std::clamp(look_, 0, 3), [&](HDC cache, int width, int height) {
     for (int strip = 0; strip < 4; ++strip) {
-      platform::BitBlt(cache, strip * width, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      CopyUnderlay(dc, strip);
       if (image_ != nullptr && frameWidth_ > 0) {
         Gdiplus::Graphics graphics(cache);
         const int slice = std::min(strip, std::max(imageCount_, 1) - 1);
@@ -404,10 +398,8 @@ void MEdit::DrawControl(HDC &dc, CRect) {
       }
       DrawStripText(cache, strip, width);
     }
-  }
-  if (cache_.dc != nullptr) {
-    platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, std::clamp(look_, 0, 3) * width, 0, SRCCOPY);
-  }
+  });
+  if (!drawn) return;
   if (icon_ != nullptr && iconSliceWidth_ > 0) {
     Gdiplus::Graphics graphics(dc);
     const int slice = std::min(iconState_, iconCount_ - 1);

@@ -20,19 +20,13 @@ constexpr Gdiplus::ARGB kHorizontalTrack = 0xC8141414;
 MScroll::MScroll(MObject* owner, UINT id, CRect rect, BOOL visible) : MScrollBar(owner, id, rect, visible) {}
 
 void MScroll::DrawControl(HDC& dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
   // An inactive bar (its content fits) draws nothing: no copies through its cache either.
-  if (!active_ || width <= 0 || height <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, width, height);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
-    platform::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+  if (!active_) return;
+  DrawCached(dc, 1, 0, [&](HDC cache, int, int) {
+    CopyUnderlay(dc, 0);
     Gdiplus::Graphics graphics(cache);
     DrawBar(graphics);
-  }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 void MScroll::SetControlRect(CRect rect) {

@@ -154,14 +154,8 @@ BOOL MSlider::OnControlLButtonUp(UINT, CPoint point) {
 }
 
 void MSlider::DrawControl(HDC& dc, CRect) {
-  const int w = rect_.Width();
-  const int h = rect_.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, w, h);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
-    platform::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
+  DrawCached(dc, 1, 0, [&](HDC cache, int w, int h) {
+    CopyUnderlay(dc, 0);
     Gdiplus::Graphics graphics(cache);
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     Gdiplus::SolidBrush track{Gdiplus::Color(0xFF888888)};
@@ -172,8 +166,7 @@ void MSlider::DrawControl(HDC& dc, CRect) {
       graphics.FillRectangle(&white, 0, h / 2 - 2, l, 4);
       graphics.FillEllipse(&white, l, h / 2 - 8, thumbWidth_, thumbWidth_);
     }
-  }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 // ---------------------------------------------------------------- MSlider2
@@ -220,14 +213,8 @@ CString MSlider2::PercentText() const {
 }
 
 void MSlider2::DrawControl(HDC& dc, CRect) {
-  const int w = rect_.Width();
-  const int h = rect_.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, w, h);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
-    platform::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
+  DrawCached(dc, 1, 0, [&](HDC cache, int w, int h) {
+    CopyUnderlay(dc, 0);
     Gdiplus::Graphics graphics(cache);
     Gdiplus::SolidBrush grey{Gdiplus::Color(0xFF6F6F6F)};
     graphics.FillRectangle(&grey, 0, h / 2 - 1, w - thumbWidth_ - 60, 1);
@@ -245,8 +232,7 @@ void MSlider2::DrawControl(HDC& dc, CRect) {
       DrawControlText(*this, graphics, PercentText(), LayoutOf(CRect(w - 55, 0, w, h)), Gdiplus::Color(0xFF6F6F6F),
                       CentredLineFormat(), false);
     }
-  }
-  if (cache_.dc != nullptr) platform::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 }  // namespace Zelvo

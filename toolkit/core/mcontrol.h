@@ -174,6 +174,27 @@ class MControl : public MObject {
   virtual MControl* ChildOnTop(CPoint received);
   // Draws the child areas that meet this control (the first step of Draw).
   virtual void DrawAreas(HDC& dc, CRect paintRect);
+  // Draws the control through its cached look. A stale cache is made `frames` frames of the
+  // control's size, side by side, and `render(cache, width, height)` fills it (CopyUnderlay gives
+  // a frame what lies beneath the control); then frame `shown` is copied to the control's place
+  // on `dc`. Nothing for an empty control, nor when no cache can be made: false then.
+  template <typename Render>
+  bool DrawCached(HDC& dc, int frames, int shown, Render&& render) {
+    const int width = rect_.Width();
+    const int height = rect_.Height();
+    if (width <= 0 || height <= 0) return false;
+    if (!cacheValid_) {
+      UpdateMemDC(dc, frames * width, height);
+      if (cache_.dc == nullptr) return false;
+      render(cache_.dc, width, height);
+    }
+    ShowCachedFrame(dc, shown);
+    return true;
+  }
+  // Copies what lies under the control on `dc` into frame `frame` of the cache.
+  void CopyUnderlay(HDC& dc, int frame);
+  // Copies frame `frame` of the cache to the control's place on `dc`; nothing without a cache.
+  void ShowCachedFrame(HDC& dc, int frame);
   static void ReleaseSurface(MemorySurface& surface);
   static void CreateSurface(HDC& compatible, MemorySurface& surface, int width, int height);
 

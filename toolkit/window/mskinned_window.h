@@ -75,7 +75,9 @@ class MSkinnedWindow : public MWindow, public MObject {
   void SetLayeredWindow(BOOL layered) { paintManager_.SetLayeredWindow(layered); }
   void SetBackMode(enumBackMode mode, int value) { paintManager_.SetBackMode(mode, value); }
   BOOL LoadBKImage(CString fileName) { return paintManager_.LoadBKImage(fileName); }
-  BOOL LoadBKImage(UINT resourceId, CString resourceType) { return paintManager_.LoadBKImage(resourceId, resourceType); }
+  BOOL LoadBKImage(UINT resourceId, CString resourceType) {
+    return paintManager_.LoadBKImage(resourceId, resourceType);
+  }
   void SetScrollResID(UINT vertical, UINT horizontal) { paintManager_.SetScrollResID(vertical, horizontal); }
   // Constant alpha when the window alpha is below 255, else the colour key keyed out.
   void SetupBackTranslucent() { ApplyTranslucency(windowAlpha_, colourKey_); }
