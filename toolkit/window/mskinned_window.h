@@ -6,7 +6,6 @@
 // class name.
 #pragma once
 
-#include "platform/core/messages.h"
 #include "toolkit/core/mobject.h"
 #include "toolkit/window/mwindow.h"
 #include "toolkit/window/paint_manager.h"
