@@ -12,8 +12,8 @@
 #include "tests/window/dialog_test_support.h"
 #include "tests/window/window_test_support.h"
 #include "toolkit/controls/menu_item.h"
-#include "toolkit/window/menu_wnd.h"
-#include "toolkit/window/mpopup_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
+#include "toolkit/controls/mpopup_wnd.h"
 
 using dialog_test::Screen;
 
@@ -416,6 +416,21 @@ TEST_F(MenuTest, APopupClosesOnAPressElsewhereAndCannotBeDragged) {
   platform::InputMouseButton(platform::MouseButton::Left, true, POINT{1600, 50});
   window_test::Pump();
   EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(MenuTest, APopupIsMadeAToolWindowWithoutCaptionOrSizingBorder) {
+  int destroyed = 0;
+  CountingPopup popup(&destroyed);
+  HWND hwnd = popup.Create(owner_, L"Popup", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_TABSTOP, WS_EX_APPWINDOW,
+                           CRect(300, 300, 500, 400));
+  ASSERT_NE(hwnd, nullptr);
+  const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0u);
+  EXPECT_EQ(style & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x8), WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x8);
+  EXPECT_EQ(style & (WS_POPUP | WS_TABSTOP), WS_POPUP | WS_TABSTOP) << "the other bits stay";
+  EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_EXSTYLE)), WS_EX_TOOLWINDOW);
+  ::DestroyWindow(hwnd);
   EXPECT_EQ(destroyed, 1);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/win_types.h"
 #include "platform/core/messages.h"
+#include "toolkit/core/mcontrol_host.h"
 #include "toolkit/window/mshadow.h"
 #include "toolkit/window/rk_timer.h"
 
@@ -48,17 +49,8 @@ constexpr UINT kMessageHoldTimerId = 66;
 constexpr UINT kMessageFadeTimerId = 88;
 constexpr UINT kProgressTimerId = 99;
 
-// One cached skin image, shared by every control of the window that names it.
-struct ImgResInfo {
-  Gdiplus::Image* image = nullptr;
-  int frameWidth = 0;  // image width / count of the first load
-  int height = 0;
-  int count = 1;  // state slices side by side
-  CString name;  // file name for skin-folder images; empty for resources
-  UINT resourceId = 0;  // resource id for resource images; 0 for files
-};
-
-class PaintManager : public RKTimer {
+// The window's services to its controls (MControlHost) are marked override below.
+class PaintManager : public RKTimer, public MControlHost {
  public:
   PaintManager();
   ~PaintManager() override;
@@ -112,7 +104,7 @@ class PaintManager : public RKTimer {
   // What a drop on the window does; true tells the target to release the medium.
   bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect);
   // The part `rect` (relative to the control) of the control's picture as a new 32-bit bitmap.
-  HBITMAP GetDropBitmap(MControl* control, const CRect& rect, DWORD colour);
+  HBITMAP GetDropBitmap(MControl* control, const CRect& rect, DWORD colour) override;
 
   // --- painting ---
   void SetBackMode(enumBackMode mode, int value) {
@@ -145,7 +137,7 @@ class PaintManager : public RKTimer {
   void KillMTimer(UINT id);
   void KillMTimer();
   UINT GetMTimerID() const { return animationTimerId_; }
-  BOOL SetTimer(MControl* control, UINT key, UINT periodMs);
+  BOOL SetTimer(MControl* control, UINT key, UINT periodMs) override;
   BOOL KillTimer(MControl* control, UINT key);
   void KillTimer(MControl* control);
   void ClearTimers();
@@ -155,14 +147,14 @@ class PaintManager : public RKTimer {
   UINT GetControlTimerID(MControl* control, UINT key);
 
   // --- window binding ---
-  HWND GetPaintWnd() const { return window_; }
+  HWND GetPaintWnd() const override { return window_; }
   void SetPaintWnd(HWND window) { window_ = window; }
   void SetMDialog(MWindow* owner) { windowObject_ = owner; }
   BOOL IsInitialised() const { return initialised_; }
   // Marks the manager bound to its window: later-drawn controls then follow repaint requests.
   void SetInitialised(BOOL value) { initialised_ = value; }
   void SetLayeredWindow(BOOL layered) { layered_ = layered; }
-  BOOL IsLayered() const { return layered_; }
+  BOOL IsLayered() const override { return layered_; }
   void SetBackColor(COLORREF fill, COLORREF border) {
     fillColour_ = fill;
     borderColour_ = border;
@@ -172,8 +164,8 @@ class PaintManager : public RKTimer {
     scrollVerticalId_ = vertical;
     scrollHorizontalId_ = horizontal;
   }
-  UINT GetScrollVID() const { return scrollVerticalId_; }
-  UINT GetScrollHID() const { return scrollHorizontalId_; }
+  UINT GetScrollVID() const override { return scrollVerticalId_; }
+  UINT GetScrollHID() const override { return scrollHorizontalId_; }
   COLORREF GetDefaultEnabledColor() const { return defaultEnabledColour_; }
   void SetDefaultEnabledColor(COLORREF colour) { defaultEnabledColour_ = colour; }
 
@@ -191,13 +183,13 @@ class PaintManager : public RKTimer {
 
   // --- lists ---
   MControl* GetControl(UINT id);
-  std::vector<MControl*>& GetControls() { return controls_; }
+  std::vector<MControl*>& GetControls() override { return controls_; }
   std::vector<MControl*>& GetAreas() { return areas_; }
   // One recursive lock guards the window's control tree: the area, control and animation lists
   // (the three names are kept for the callers that name the list they walk).
-  std::recursive_mutex& TreeLock() { return treeLock_; }
+  std::recursive_mutex& TreeLock() override { return treeLock_; }
   std::recursive_mutex& AreaLock() { return treeLock_; }
-  std::recursive_mutex& ControlLock() { return treeLock_; }
+  std::recursive_mutex& ControlLock() override { return treeLock_; }
   std::recursive_mutex& AnimationLock() { return treeLock_; }
   void RemoveControl(MControl* control);
   void ClearAreaControls();
@@ -206,28 +198,28 @@ class PaintManager : public RKTimer {
 
   // --- hover, focus, tooltip owner ---
   void SetFocusControl(MControl* control);
-  MControl* GetFocusControl() const { return focusControl_; }
+  MControl* GetFocusControl() const override { return focusControl_; }
   // Sets the focus pointer without calling SetControlFocus on anyone.
-  void AssignFocusControl(MControl* control) { focusControl_ = control; }
+  void AssignFocusControl(MControl* control) override { focusControl_ = control; }
   MControl* GetHoverControl() const { return hoverControl_; }
   void SetHoverControl(MControl* control) { hoverControl_ = control; }
   // Shows `text` in the window's tooltip, made on first use; an empty text hides it. The
   // rectangle is recorded only: the tip covers the client area as it was when the tooltip was
   // made (paint_manager_tooltip.cpp).
-  LRESULT SetTooltip(const CString& text, CRect rect);
-  void ClearTooltip();
+  LRESULT SetTooltip(const CString& text, CRect rect) override;
+  void ClearTooltip() override;
   HWND GetTooltipWindow() const { return tooltipWindow_; }
-  void SetTooltipCtrlID(int id) { tooltipControlId_ = id; }
-  int GetTooltipCtrlID() const { return tooltipControlId_; }
+  void SetTooltipCtrlID(int id) override { tooltipControlId_ = id; }
+  int GetTooltipCtrlID() const override { return tooltipControlId_; }
   CString GetTooltipText() const { return tooltipText_; }
   CRect GetTooltipRect() const { return tooltipRect_; }
 
   // --- balloon tip of the window (made on first use) ---
   // Places the balloon against `anchor` (screen coordinates) with `text`; type 4 stays until
   // hidden, other types hide after 5 s; mode 1-5 chooses the side.
-  BOOL SetAirBladderMsg(const wchar_t* text, POINT anchor, int type, int mode);
+  BOOL SetAirBladderMsg(const wchar_t* text, POINT anchor, int type, int mode) override;
   // Shows or hides the balloon; a non-zero owner id refuses hiding by anyone but the shower.
-  BOOL ShowAirBladder(BOOL show, int ownerId);
+  BOOL ShowAirBladder(BOOL show, int ownerId) override;
   MAirBladder* GetAirBladder() const { return balloon_; }
 
   // --- window shadow (paint_manager_shadow.cpp) ---
@@ -244,13 +236,13 @@ class PaintManager : public RKTimer {
   MShadow& GetShadow() { return shadow_; }
 
   // --- animation list (ticked by the animation timer) ---
-  BOOL AddMTimer(MControl* control);
+  BOOL AddMTimer(MControl* control) override;
   // Removes one registration of the control; FALSE when it has none.
-  BOOL DeleteFSTimer(MControl* control);
+  BOOL DeleteFSTimer(MControl* control) override;
   std::vector<MControl*> GetAnimationControls();
 
   // A destroyed control must not be reached through hover, focus or the animation list.
-  void ForgetControl(MControl* control);
+  void ForgetControl(MControl* control) override;
 
   // --- notifications on their way to the window's OnMessage ---
   // Runs `deliver` now. While the routing of this window walks the control tree under the tree
@@ -261,19 +253,19 @@ class PaintManager : public RKTimer {
 
   // --- repaint requests ---
   LRESULT OnControlUpdate(CRect rect, BOOL refresh, MControl* control);
-  void InvalidateRect(CRect rect, BOOL erase);
+  void InvalidateRect(CRect rect, BOOL erase) override;
   void Invalidate();
 
   // --- image cache ---
-  ImgResInfo* AddImgResInfo(const wchar_t* fileName, int count);
-  ImgResInfo* AddImgResInfo(UINT resourceId, CString resourceType, int count, BOOL fromHost);
+  ImgResInfo* AddImgResInfo(const wchar_t* fileName, int count) override;
+  ImgResInfo* AddImgResInfo(UINT resourceId, CString resourceType, int count, BOOL fromHost) override;
   void ClearImgResInfo();
 
   // --- font registry ---
   void AddGDITempFont(UINT resourceId);
   Gdiplus::FontFamily* AddTempFont(const wchar_t* name, const wchar_t* fontFile);
   Gdiplus::FontFamily* AddTempFont(const wchar_t* name, UINT resourceId);
-  Gdiplus::FontFamily* FindTempFont(const wchar_t* name);
+  Gdiplus::FontFamily* FindTempFont(const wchar_t* name) override;
   void ClearTempFont();
   size_t GetMemoryFontCount();
 
