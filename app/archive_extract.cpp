@@ -166,10 +166,13 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
 // Reads the current entry to a temporary file in `directory` and renames it over `name`, which
 // also replaces a read-only file of that name; a failing entry leaves the old file alone.
+// `diskFull` is set when it failed for want of space.
 bool ExtractFile(unzFile archive, int directory, const std::string& name, const unz_file_info64& info, EntryPlan* plan,
-                 uLong index) {
+                 uLong index, bool* diskFull) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
   std::vector<unsigned char> extra(65536);
   const int extraSize = unzGetLocalExtrafield(archive, extra.data(), static_cast<unsigned>(extra.size()));
@@ -179,6 +182,7 @@ bool ExtractFile(unzFile archive, int directory, const std::string& name, const 
   unlinkat(directory, temporary.c_str(), 0);  // a leftover of an interrupted run
   Descriptor out(openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   bool ok = out.get() >= 0;
+  if (!ok && IsDiskFull(errno)) *diskFull = true;
   // The declared size bounds the data: an entry that inflates past it (a zip bomb) or falls
   // short of it is refused.
   const uint64_t declared = info.uncompressed_size;
@@ -190,20 +194,26 @@ bool ExtractFile(unzFile archive, int directory, const std::string& name, const 
     const int n = unzReadCurrentFile(archive, piece.data(), ask);
     if (n < 0 || static_cast<uint64_t>(n) > remaining) ok = false;
     if (n <= 0) break;
-    ok = ok && WriteAll(out.get(), piece.data(), static_cast<size_t>(n));
+    if (ok && !WriteAll(out.get(), piece.data(), static_cast<size_t>(n))) {
+      ok = false;
+      if (IsDiskFull(errno)) *diskFull = true;
+    }
     written += static_cast<uint64_t>(n);
   }
   ok = ok && written == declared;
   // Also checks the data against the entry's CRC when all of it was read.
   if (unzCloseCurrentFile(archive) != UNZ_OK) ok = false;
   if (ok) ok = fchmod(out.get(), plan->mode) == 0 && futimens(out.get(), plan->times) == 0;
-  if (out.get() >= 0 && close(out.release()) != 0) ok = false;
+  if (out.get() >= 0 && close(out.release()) != 0) {
+    if (ok && IsDiskFull(errno)) *diskFull = true;
+    ok = false;
+  }
   if (ok) ok = renameat(directory, temporary.c_str(), directory, name.c_str()) == 0;
   if (!ok) unlinkat(directory, temporary.c_str(), 0);
   return ok;
 }
 
-bool ExtractEntry(unzFile archive, int base, uLong index) {
+bool ExtractEntry(unzFile archive, int base, uLong index, bool* diskFull) {
   unz_file_info64 info{};
   char name[kMaxNameBytes + 1] = {};
   if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
@@ -220,7 +230,7 @@ bool ExtractEntry(unzFile archive, int base, uLong index) {
   for (size_t i = 0; i < levels && current.get() >= 0; ++i) current = OpenChildDirectory(current.get(), plan.parts[i]);
   if (current.get() < 0) return false;
   if (plan.directory) return true;
-  return ExtractFile(archive, current.get(), plan.parts.back(), info, &plan, index);
+  return ExtractFile(archive, current.get(), plan.parts.back(), info, &plan, index, diskFull);
 }
 
 // Whether the declared contents fit on the folder's file system with room to spare.
@@ -246,12 +256,14 @@ bool ExtractArchive(const CString& archivePath, const CString& folder, ExtractSt
   EnsureDirectoryTree(folder);
   Descriptor base(open(platform::ToUtf8(folder.str()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (base.get() < 0 || !FitsOnDisk(archive, base.get())) {
+    counted.diskFull = base.get() >= 0;
+    if (stats) *stats = counted;
     unzClose(archive);
     return false;
   }
   uLong index = 0;
   for (int rc = unzGoToFirstFile(archive); rc == UNZ_OK; rc = unzGoToNextFile(archive), ++index) {
-    if (ExtractEntry(archive, base.get(), index))
+    if (ExtractEntry(archive, base.get(), index, &counted.diskFull))
       ++counted.extracted;
     else
       ++counted.refused;

@@ -14,7 +14,9 @@
 
 namespace app {
 
-CoolerFeed::~CoolerFeed() = default;
+// An update job still running would call into this object: the window's program ends the
+// update worker (or leaves the object alive) before it gets here.
+CoolerFeed::~CoolerFeed() { updateWorker.StopWorker(); }
 
 void CoolerFeed::LoadSettings() {
   const StoredSettings stored = ReadStoredSettings();
@@ -70,41 +72,47 @@ bool CoolerFeed::HasWork() { return devicePresent.load() || HasTask(); }
 void CoolerFeed::Run() {
   int32_t code = 0;
   if (TakeTask(&code)) {
-    switch (code) {
-      case TASK_REFRESH_DEVICES:
-        RefreshDevices();
-        break;
-      case TASK_CHECK_SOFTWARE:
-        CheckSoftwareVersion(true);
-        break;
-      case TASK_CHECK_FIRMWARE:
-        CheckFirmwareVersion(true);
-        break;
-      case TASK_CHECK_SOFTWARE_SILENT:
-        CheckSoftwareVersion(false);
-        break;
-      case TASK_CHECK_FIRMWARE_SILENT:
-        CheckFirmwareVersion(false);
-        break;
-      case TASK_INSTALL_SOFTWARE:
-        InstallSoftwareUpdate();
-        break;
-      case TASK_INSTALL_FIRMWARE:
-        InstallFirmwareUpdate();
-        break;
-      default:
-        break;  // no task body: dropped
+    if (code == TASK_REFRESH_DEVICES) {
+      RefreshDevices();
+    } else if (IsUpdateTask(code) && HasUpdateTasks()) {
+      HandOverUpdateTask(code);
     }
-    return;
+    return;  // any other code has no task body: dropped
   }
   if (devicePresent.load()) FeedStep();
+}
+
+void CoolerFeed::HandOverUpdateTask(int32_t code) {
+  const int firmware = IsFirmwareCheck(code) ? ReadCoolerFirmware() : -1;
+  updateWorker.Post([this, code, firmware] { CarryOutUpdateTask(code, firmware); });
+}
+
+int CoolerFeed::ReadCoolerFirmware() {
+  int version = -1;
+  if (!CHidDeviceList::GetDeviceList().QueryFirmwareVersion(version)) return -1;
+  NoteFirmwareVersion(version);
+  return version;
+}
+
+void CoolerFeed::StartWorkers() {
+  StartWorker();
+  if (HasUpdateTasks()) updateWorker.StartWorker();
+}
+
+bool CoolerFeed::StopWorkers() {
+  // Both are asked first, so that the two waits overlap.
+  const std::shared_ptr<WorkerEvent> feedEvent = AskToStop();
+  const std::shared_ptr<WorkerEvent> updateEvent = updateWorker.AskToStop();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  const bool feedEnded = WaitForEnd(feedEvent, deadline);
+  return WaitForEnd(updateEvent, deadline) && feedEnded;
 }
 
 bool CoolerFeed::SendFeedReport() {
   unsigned char report[kDisplayReportSize];
   const FeedSettings settings = CurrentSettings();
   BuildDisplayReport(LiveMapView(), settings, report);
-  const bool written = CHidDeviceList::GetDeviceList().WriteAll(report);
+  const bool written = CHidDeviceList::GetDeviceList().WriteAll(report, kDisplayReportSize);
   std::string digits = "dark";
   if (settings.ledSwitch == 1) {
     digits.clear();
@@ -147,6 +155,8 @@ void CoolerFeed::RefreshDevices() {
   {
     std::lock_guard<std::mutex> hold(labelLock_);
     coolers_ = std::move(found);
+    // The cooler a firmware check asks is the first one.
+    firmwareVersion_ = coolers_.empty() ? -1 : coolers_.front().firmware;
   }
   CString label;
   if (count >= 1) {

@@ -14,6 +14,7 @@
 
 #include "app/display_report.h"
 #include "app/thread_basic.h"
+#include "app/update_worker.h"
 #include "app/version_check.h"
 #include "platform/base/cstring.h"
 #include "platform/core/clock.h"
@@ -51,9 +52,17 @@ class CoolerFeed : public CThreadBasic {
   FeedSettings CurrentSettings() const;
 
   // One step of the worker: one task, or one feed step while a cooler is present, or nothing.
+  // The update codes 3 to 8 are handed to the update worker rather than carried out here, so
+  // that no transfer ever holds up a feed step or a device refresh.
   void Run() override;
   // A code is queued or a cooler is present; otherwise the worker sleeps until a code arrives.
   bool HasWork() override;
+  // Starts the feed's worker and, when this program has update tasks, the update worker. Main
+  // thread.
+  void StartWorkers();
+  // Stops both workers, each waiting at most 1000 ms. Returns whether both threads have ended.
+  // Main thread.
+  bool StopWorkers();
 
   // One feed step: SendFeedReport, then the feed's pause (cut short by StopWorker).
   void FeedStep();
@@ -63,12 +72,18 @@ class CoolerFeed : public CThreadBasic {
 
   // Task 1: close and re-open every cooler, update the device label, open the map if needed.
   virtual void RefreshDevices();
-  // Tasks 3 to 8 belong to the update feature, which this program does not have yet: they do
-  // nothing here, and an override supplies them.
-  virtual void CheckSoftwareVersion(bool reportAlways) {}
-  virtual void CheckFirmwareVersion(bool reportAlways) {}
-  virtual void InstallSoftwareUpdate() {}
-  virtual void InstallFirmwareUpdate() {}
+  // Tasks 3 to 8 belong to the update feature, which only the window's program has: without it
+  // (HasUpdateTasks false) their codes are dropped like codes without a body. With it, their
+  // bodies run on the update worker, in the order the codes were queued.
+  virtual bool HasUpdateTasks() const { return false; }
+  // Carries out update code `code` (3 to 8) on the update worker. `coolerFirmware`: for a
+  // firmware check, the version the first cooler answered when the code was taken from the
+  // queue (ReadCoolerFirmware); -1 when none answered, and for the other codes.
+  virtual void CarryOutUpdateTask(int32_t code, int coolerFirmware) {}
+  // The first open cooler's firmware version for a firmware check, noted for status queries; -1
+  // when no cooler answers. On the feed's worker, which alone talks to the coolers: the query's
+  // answer comes back on the report the display uses, so it must not meet a feed step.
+  virtual int ReadCoolerFirmware();
 
   // The WM_DEVICECHANGE handling: arrival and removal of device interfaces go to OnDeviceChange,
   // everything else is dropped. Main thread.
@@ -102,8 +117,9 @@ class CoolerFeed : public CThreadBasic {
   CString DeviceLabelText() const;
 
   // For status queries: the coolers the last refresh opened, the digits of the last report sent
-  // ("" before the first; "dark" when the display was sent dark), and the firmware version the
-  // last firmware check read (-1 when none did).
+  // ("" before the first; "dark" when the display was sent dark), and the first cooler's
+  // firmware version as the last refresh or firmware check read it (-1 when none did, or no
+  // cooler is open).
   struct CoolerInfo {
     std::string path;
     int32_t releaseNumber = 0;  // the USB release number the enumeration gave
@@ -127,6 +143,8 @@ class CoolerFeed : public CThreadBasic {
   std::atomic<bool> devicePresent{false};
   // The view the feed and the watchdog read: null until the map is first opened, then fixed.
   std::atomic<const unsigned char*> mapView{nullptr};
+  // Carries out the update tasks' bodies (started by StartWorkers when HasUpdateTasks).
+  UpdateWorker updateWorker;
   int32_t watchdogCounter = 0;  // ticks of the watchdog so far
   int32_t serverAttempt = 0;    // the attempt number of the watchdog's next start
 
@@ -145,6 +163,9 @@ class CoolerFeed : public CThreadBasic {
   std::vector<CoolerInfo> coolers_;
   std::string lastDigits_;
   int firmwareVersion_ = -1;
+
+  // Hands update code `code` to the update worker; feed's worker.
+  void HandOverUpdateTask(int32_t code);
 
   // Writes the start line after the first refresh, then a line per cooler plugged or unplugged.
   void ReportCoolers(const std::vector<CoolerInfo>& before, const std::vector<CoolerInfo>& after);

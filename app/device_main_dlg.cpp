@@ -74,6 +74,8 @@ DeviceMainDlg::DeviceMainDlg() {
 }
 
 DeviceMainDlg::~DeviceMainDlg() {
+  // Its jobs call into this window: ended while the window is whole (idle, it ends at once).
+  updateWorker.StopWorker();
   RemoveTrayIcon();
   UnregisterDeviceNotifications();
   std::lock_guard<std::mutex> hold(taskLock);
@@ -114,7 +116,7 @@ BOOL DeviceMainDlg::OnInitDialog() {
   updates.fetchHelper = FetchHelperPath();
   fetcher.helperProgram = updates.fetchHelper;
 
-  StartWorker();
+  StartWorkers();
   PostTask(TASK_CHECK_SOFTWARE_SILENT);
   PostTask(TASK_REFRESH_DEVICES);
   PostTask(TASK_CHECK_FIRMWARE_SILENT);
@@ -268,7 +270,7 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void DeviceMainDlg::CloseMain() {
-  StopWorker();
+  StopWorkers();
   RemoveTrayIcon();
   DestroyWindow();
 }
@@ -342,19 +344,24 @@ void DeviceMainDlg::UnregisterDeviceNotifications() {
   deviceRecipient_ = nullptr;
 }
 
-void DeviceMainDlg::RunUpdateCode(int32_t code) {
+void DeviceMainDlg::CarryOutUpdateTask(int32_t code, int coolerFirmware) {
   HWND hwnd = GetSafeHwnd();
   UpdateTaskSinks sinks;
-  sinks.postCheckResult = [hwnd](int32_t wParam, int32_t lParam) {
-    ::PostMessageW(hwnd, kCheckResultMessage, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+  // The version offered travels with the message: the update state is the update worker's, and
+  // a further check may change it before the window reads the message.
+  sinks.postCheckResult = [hwnd](int32_t kind, int32_t newer, const CString& version) {
+    CString* offered = newer ? new CString(version) : nullptr;
+    if (!::PostMessageW(hwnd, kCheckResultMessage, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(offered)))
+      delete offered;
   };
   sinks.postProgress = [hwnd](int32_t progress) {
     ::PostMessageW(hwnd, kTrayCallbackMessage, static_cast<WPARAM>(progress), 0);
   };
-  sinks.queryFirmware = [this](int& version) {
-    const bool answered = CHidDeviceList::GetDeviceList().QueryFirmwareVersion(version);
-    if (answered) NoteFirmwareVersion(version);
-    return answered;
+  // Read on the feed's worker when the code was taken (ReadCoolerFirmware).
+  sinks.queryFirmware = [coolerFirmware](int& version) {
+    if (coolerFirmware < 0) return false;
+    version = coolerFirmware;
+    return true;
   };
   // The user hears of a failed installation in the window's message box; the program runs on.
   sinks.tellUser = [hwnd](const CString& text) {
@@ -368,41 +375,25 @@ void DeviceMainDlg::RunUpdateCode(int32_t code) {
   RunUpdateTask(code, updates, fetcher, sinks, SilentChecksEnabled());
 }
 
-void DeviceMainDlg::CheckSoftwareVersion(bool reportAlways) {
-  RunUpdateCode(reportAlways ? TASK_CHECK_SOFTWARE : TASK_CHECK_SOFTWARE_SILENT);
-}
-void DeviceMainDlg::CheckFirmwareVersion(bool reportAlways) {
-  RunUpdateCode(reportAlways ? TASK_CHECK_FIRMWARE : TASK_CHECK_FIRMWARE_SILENT);
-}
-void DeviceMainDlg::InstallSoftwareUpdate() { RunUpdateCode(TASK_INSTALL_SOFTWARE); }
-void DeviceMainDlg::InstallFirmwareUpdate() { RunUpdateCode(TASK_INSTALL_FIRMWARE); }
 
 void DeviceMainDlg::SetDeviceLabelText(const CString& text) {
   CoolerFeed::SetDeviceLabelText(text);
   if (HWND hwnd = GetSafeHwnd()) ::PostMessageW(hwnd, kDeviceLabelMessage, 0, 0);
 }
 
-LRESULT DeviceMainDlg::OnCheckResult(WPARAM kind, LPARAM newer) {
-  CString text;
-  if (kind == 1) {
-    const CString title = L"Velmora Quillon Software Updates";
-    if (newer == 0) {
-      AskUpdateQuestion(L"The software is the latest version!", title, false);
-    } else {
-      text.Format(L"%s:v%s, %s", L"Detected the latest version", updates.latestSoftwareVersion.GetString(),
-                  L"update now?");
-      if (AskUpdateQuestion(text, title, true) == 1) PostTask(TASK_INSTALL_SOFTWARE);
-    }
-  } else if (kind == 2) {
-    const CString title = L"Velmora Quillon Firmware Updates";
-    if (newer == 0) {
-      AskUpdateQuestion(L"The Firmware is the latest version!", title, false);
-    } else {
-      text.Format(L"%s:v%s, %s", L"Detected the latest version", updates.latestFirmwareVersion.GetString(),
-                  L"update now?");
-      if (AskUpdateQuestion(text, title, true) == 1) PostTask(TASK_INSTALL_FIRMWARE);
-    }
+LRESULT DeviceMainDlg::OnCheckResult(WPARAM kind, LPARAM offered) {
+  if (kind != 1 && kind != 2) return 0;
+  const std::unique_ptr<CString> version(reinterpret_cast<CString*>(offered));
+  const bool software = kind == 1;
+  const CString title = software ? L"Velmora Quillon Software Updates" : L"Velmora Quillon Firmware Updates";
+  if (!version) {
+    AskUpdateQuestion(software ? L"The software is the latest version!" : L"The Firmware is the latest version!", title,
+                      false);
+    return 0;
   }
+  CString text;
+  text.Format(L"%s:v%s, %s", L"Detected the latest version", version->GetString(), L"update now?");
+  if (AskUpdateQuestion(text, title, true) == 1) PostTask(software ? TASK_INSTALL_SOFTWARE : TASK_INSTALL_FIRMWARE);
   return 0;
 }
 
@@ -428,11 +419,10 @@ void DeviceMainDlg::SetIconFromSkin() {
 
 void DeviceMainDlg::OpenProductPage() { OpenInBrowser(ProductPageUrl()); }
 
-// The loop's orderly end (which sweeps the server) is skipped here, so the server is swept first:
-// left running it would read the sensors for nobody and keep its executable busy for an installer
-// that replaces it.
+// The loop's orderly end (which sweeps the server) is skipped here. The server sees its owner
+// gone and leaves within a second; told to end, it goes at once, and nothing waits for it.
 void DeviceMainDlg::EndProcessNow() {
-  SweepServerProcesses(kServerExecutableName);
+  AskMonitorServerToEnd();
   _exit(0);
 }
 

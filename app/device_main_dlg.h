@@ -55,7 +55,7 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
   BOOL OnLButtonDown(UINT keys, CPoint point) override;
   BOOL OnLButtonUp(UINT keys, CPoint point) override;
   void OnTimer(UINT id) override;
-  // Stops the worker, removes the tray icon and destroys the window.
+  // Stops the workers, removes the tray icon and destroys the window.
   virtual void CloseMain();
 
   // Tray icon.
@@ -76,15 +76,16 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
   void RegisterDeviceNotifications();
   void UnregisterDeviceNotifications();
 
-  // Worker side: the update tasks, and the device label reaching the window's thread.
-  void CheckSoftwareVersion(bool reportAlways) override;
-  void CheckFirmwareVersion(bool reportAlways) override;
-  void InstallSoftwareUpdate() override;
-  void InstallFirmwareUpdate() override;
+  // Update worker side: the update tasks. They alone use `updates` and `fetcher`.
+  bool HasUpdateTasks() const override { return true; }
+  void CarryOutUpdateTask(int32_t code, int coolerFirmware) override;
+  // Worker side: the device label reaching the window's thread.
   void SetDeviceLabelText(const CString& text) override;
 
-  // The check-result message: tells the user and, on a yes, queues the installation.
-  LRESULT OnCheckResult(WPARAM kind, LPARAM newer);
+  // The check-result message: tells the user and, on a yes, queues the installation. `offered`
+  // is 0 (no newer version) or the version offered, a CString the message hands over and this
+  // handler frees.
+  LRESULT OnCheckResult(WPARAM kind, LPARAM offered);
 
   // Seams for what comes from elsewhere or leaves the process; tests replace them.
   // The update question or answer in the program's message box; returns 1 for YES (yesNo) or OK.
@@ -92,8 +93,8 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
   void SetIconFromSkin();
   // Opens the product page in the desktop's browser.
   virtual void OpenProductPage();
-  // The end of the Exit command and of a launched installer: the monitor server is ended, then
-  // the process at once with 0.
+  // The end of the Exit command and of a launched installer: the process ends at once with 0;
+  // the monitor server is told to end, not waited for.
   virtual void EndProcessNow();
   // The log-on entry, written at each start.
   virtual void RegisterStartupTask();
@@ -125,12 +126,11 @@ class DeviceMainDlg : public Zelvo::MDialog, public CoolerFeed {
   Zelvo::MControlFont* versionText = nullptr;
   Zelvo::MControlFont* deviceLabel = nullptr;
 
-  UpdateState updates;  // the update strings; shared with the worker as the checks describe
-  HttpFetcher fetcher;  // the download client
+  UpdateState updates;  // the update strings; set before the workers start, then the update worker's
+  HttpFetcher fetcher;  // the download client; the update worker's
 
  private:
   class DeviceChangeToWindow;
-  void RunUpdateCode(int32_t code);
 
   CRect areas_[kAreaCount];
   NOTIFYICONDATAW trayIcon_{};

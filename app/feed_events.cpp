@@ -1,6 +1,7 @@
 #include "app/feed_events.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/app_identity.h"
 #include "app/command_line.h"
@@ -13,8 +14,7 @@ namespace {
 
 // Device paths come from the system's enumeration: outside text.
 std::string Describe(const CoolerSeen& cooler) {
-  return EscapeOutsideText(cooler.path) + " (firmware " +
-         (cooler.firmware < 0 ? std::string("unknown") : std::to_string(cooler.firmware)) + ")";
+  return EscapeOutsideText(cooler.path) + " (firmware " + FirmwareVersionText(cooler.firmware) + ")";
 }
 
 bool HasPath(const std::vector<CoolerSeen>& coolers, const std::string& path) {
@@ -29,6 +29,13 @@ std::string ChoicesText(const FeedSettings& settings) {
 }
 
 }  // namespace
+
+std::string FirmwareVersionText(int version) {
+  if (version < 0) return "unknown";
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned>(version));
+  return digits;
+}
 
 std::string StartedLine(const std::vector<CoolerSeen>& coolers, const FeedSettings& settings) {
   std::string line = "started: velmora-quillon " + platform::ToUtf8(kProgramVersion) + "; ";

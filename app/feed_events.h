@@ -16,6 +16,11 @@ struct CoolerSeen {
   int firmware = -1;  // the version the cooler answered; -1 when it did not answer
 };
 
+// A cooler's firmware version as the update scheme writes it: its hexadecimal digits, lower case,
+// without leading zeros (0x0106 is "106", the firmware version document that names it); "unknown"
+// for -1 (no answer).
+std::string FirmwareVersionText(int version);
+
 // "started: velmora-quillon VERSION; N coolers: PATH (firmware F), ...; sensor CPU, Celsius, lit".
 std::string StartedLine(const std::vector<CoolerSeen>& coolers, const FeedSettings& settings);
 // One line per cooler in `after` but not in `before` ("cooler plugged in: ...") and per cooler

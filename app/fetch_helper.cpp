@@ -23,9 +23,18 @@ constexpr size_t kMaxHelperText = (1 << 20) + 1;
 // How often a waiting transfer looks at keepGoing.
 constexpr int kStopCheckMs = 100;
 
-std::vector<std::string> LimitArgs(const FetchLimits& limits) {
-  return {std::to_string(limits.connectTimeoutSeconds), std::to_string(limits.lowSpeedBytesPerSecond),
-          std::to_string(limits.lowSpeedSeconds)};
+// The limits as the helper's command line carries them: the three every transfer has, then the
+// text's deadline or the download's base time and rate.
+std::vector<std::string> LimitArgs(const FetchLimits& limits, bool text) {
+  std::vector<std::string> args{std::to_string(limits.connectTimeoutSeconds),
+                                std::to_string(limits.lowSpeedBytesPerSecond), std::to_string(limits.lowSpeedSeconds)};
+  if (text) {
+    args.push_back(std::to_string(limits.textDeadlineSeconds));
+  } else {
+    args.push_back(std::to_string(limits.downloadBaseSeconds));
+    args.push_back(std::to_string(limits.downloadBytesPerSecond));
+  }
+  return args;
 }
 
 // What the helper said.
@@ -121,7 +130,7 @@ std::string FetchHelperPath() {
 int32_t FetchTextThroughHelper(HttpFetcher& fetcher, const CString& url, CString& out) {
   fetcher.keepGoing = true;
   std::vector<std::string> args{"text", platform::ToUtf8(url.str())};
-  for (std::string& limit : LimitArgs(fetcher.limits)) args.push_back(std::move(limit));
+  for (std::string& limit : LimitArgs(fetcher.limits, true)) args.push_back(std::move(limit));
   platform::ChildWithOutput child = platform::StartChildWithOutput(fetcher.helperProgram, args);
   if (child.pid < 0) return kFetchNoHandle;
   HelperAnswer answer;
@@ -138,7 +147,7 @@ int32_t DownloadFileThroughHelper(HttpFetcher& fetcher, const CString& url, cons
   fetcher.Report(progress, 0);
   const std::string file = platform::ToUtf8(path.str());
   std::vector<std::string> args{"file", platform::ToUtf8(url.str()), file};
-  for (std::string& limit : LimitArgs(fetcher.limits)) args.push_back(std::move(limit));
+  for (std::string& limit : LimitArgs(fetcher.limits, false)) args.push_back(std::move(limit));
   platform::ChildWithOutput child = platform::StartChildWithOutput(fetcher.helperProgram, args);
   if (child.pid < 0) return kFetchNoHandle;
   // 8 is reported just before the helper creates the file: from then on a transfer that does
@@ -157,16 +166,21 @@ int32_t DownloadFileThroughHelper(HttpFetcher& fetcher, const CString& url, cons
 int RunFetchHelper(int argc, char** argv) {
   // Ends with the program: a transfer nobody waits for is not made.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  const bool text = argc == 6 && std::string(argv[1]) == "text";
-  const bool file = argc == 7 && std::string(argv[1]) == "file";
+  const bool text = argc == 7 && std::string(argv[1]) == "text";
+  const bool file = argc == 9 && std::string(argv[1]) == "file";
   HttpFetcher fetcher;
+  FetchLimits& limits = fetcher.limits;
   const int first = text ? 3 : 4;
-  if ((!text && !file) || !ParseLong(argv[first], fetcher.limits.connectTimeoutSeconds) ||
-      !ParseLong(argv[first + 1], fetcher.limits.lowSpeedBytesPerSecond) ||
-      !ParseLong(argv[first + 2], fetcher.limits.lowSpeedSeconds)) {
+  const bool parsed = (text || file) && ParseLong(argv[first], limits.connectTimeoutSeconds) &&
+                      ParseLong(argv[first + 1], limits.lowSpeedBytesPerSecond) &&
+                      ParseLong(argv[first + 2], limits.lowSpeedSeconds) &&
+                      (text ? ParseLong(argv[first + 3], limits.textDeadlineSeconds)
+                            : ParseLong(argv[first + 3], limits.downloadBaseSeconds) &&
+                                  ParseLong(argv[first + 4], limits.downloadBytesPerSecond));
+  if (!parsed) {
     std::fprintf(stderr,
-                 "usage: %s text URL CONNECT-SECONDS LOW-BYTES LOW-SECONDS\n"
-                 "       %s file URL PATH CONNECT-SECONDS LOW-BYTES LOW-SECONDS\n",
+                 "usage: %s text URL CONNECT-SECONDS LOW-BYTES LOW-SECONDS DEADLINE-SECONDS\n"
+                 "       %s file URL PATH CONNECT-SECONDS LOW-BYTES LOW-SECONDS BASE-SECONDS BYTES-PER-SECOND\n",
                  argv[0], argv[0]);
     return 2;
   }

@@ -19,9 +19,9 @@ int32_t FetchTextThroughHelper(HttpFetcher& fetcher, const CString& url, CString
 int32_t DownloadFileThroughHelper(HttpFetcher& fetcher, const CString& url, const CString& path,
                                   const ProgressSink& progress);
 
-// The helper program's main: "text URL CONNECT LOW-BYTES LOW-SECONDS" or
-// "file URL PATH CONNECT LOW-BYTES LOW-SECONDS". Exit code 0 once a result was written, 2 on
-// a bad command line.
+// The helper program's main: "text URL CONNECT LOW-BYTES LOW-SECONDS DEADLINE" or
+// "file URL PATH CONNECT LOW-BYTES LOW-SECONDS BASE-SECONDS BYTES-PER-SECOND" (FetchLimits).
+// Exit code 0 once a result was written, 2 on a bad command line.
 int RunFetchHelper(int argc, char** argv);
 
 }  // namespace app

@@ -44,19 +44,15 @@ class DeviceChangeForwarder : public platform::DeviceChangeRecipient {
 }  // namespace
 
 int RunHeadless() {
-  const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
-  if (runtime.empty()) return 1;
-
+  std::string runtime;
   platform::InstanceLock instance;
-  switch (instance.Acquire(InstanceLockPath(runtime))) {
-    case platform::InstanceLock::Outcome::kHeldByAnother:
+  switch (TakeInstanceLock(instance, &runtime)) {
+    case InstanceStart::kAnotherRuns:
       std::fprintf(stderr, "velmora-quillon: already running for this user\n");
       return 0;
-    case platform::InstanceLock::Outcome::kUnavailable:
-      // Running without it could mean two instances feeding the same coolers.
-      platform::ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+    case InstanceStart::kCannotStart:
       return 1;
-    case platform::InstanceLock::Outcome::kAcquired:
+    case InstanceStart::kFirst:
       break;
   }
 

@@ -9,12 +9,13 @@
 #include "app/app_identity.h"
 #include "app/display_report.h"
 
+namespace app {
+
 namespace {
 
-constexpr size_t kReportBytes = 64;           // the bytes of a report the caller supplies
-constexpr size_t kDisplayReportBytes = app::kDisplayReportSize;  // 64 bytes and a zero
-constexpr size_t kQueryBytes = 64;            // the firmware query is sent and read as 64 bytes
-constexpr unsigned char kReportId = app::kDisplayReportId;
+// The firmware query goes out and comes back on the display's report id, but as 64 bytes.
+constexpr size_t kFirmwareQuerySize = 64;
+constexpr unsigned char kReportId = kDisplayReportId;
 constexpr unsigned char kFirmwareQuery = 0xFD;
 constexpr size_t kProductChars = 512;
 // The answer must carry the report id and the two version bytes.
@@ -108,15 +109,12 @@ void CHidDeviceList::OpenAll() {
   hid_free_enumeration(list);
 }
 
-bool CHidDeviceList::WriteAll(const unsigned char* report) {
+bool CHidDeviceList::WriteAll(const unsigned char* report, size_t size) {
   if (!opened_) return false;
-  unsigned char buffer[kDisplayReportBytes];
-  std::memcpy(buffer, report, kReportBytes);
-  buffer[kReportBytes] = 0;
   for (const auto& record : records_) {
     if (!record->device) continue;
     // A failed write is left for the next second's write to repeat.
-    hid_send_feature_report(record->device, buffer, kDisplayReportBytes);
+    hid_send_feature_report(record->device, report, size);
   }
   return true;
 }
@@ -127,22 +125,22 @@ bool CHidDeviceList::QueryFirmwareVersionAt(int i, int& version) {
   if (!opened_ || i < 0 || i >= Count() || !records_[static_cast<size_t>(i)]->device) return false;
   hid_device* device = records_[static_cast<size_t>(i)]->device;
 
-  unsigned char request[kDisplayReportBytes] = {};
+  unsigned char request[kFirmwareQuerySize] = {};
   request[0] = kReportId;
   request[1] = kFirmwareQuery;
 
   std::this_thread::sleep_for(kQueryPause);
-  unsigned char buffer[kDisplayReportBytes] = {};
-  std::memcpy(buffer, request, kQueryBytes);
-  if (hid_send_feature_report(device, buffer, kQueryBytes) <= 0) return false;
+  unsigned char buffer[kFirmwareQuerySize] = {};
+  std::memcpy(buffer, request, kFirmwareQuerySize);
+  if (hid_send_feature_report(device, buffer, kFirmwareQuerySize) <= 0) return false;
 
   std::this_thread::sleep_for(kQueryPause);
-  std::memcpy(buffer, request, kQueryBytes);
-  int read = hid_get_feature_report(device, buffer, kQueryBytes);
+  std::memcpy(buffer, request, kFirmwareQuerySize);
+  int read = hid_get_feature_report(device, buffer, kFirmwareQuerySize);
   if (buffer[0] != kReportId) {
     std::this_thread::sleep_for(kQueryPause);
-    std::memcpy(buffer, request, kQueryBytes);
-    read = hid_get_feature_report(device, buffer, kQueryBytes);
+    std::memcpy(buffer, request, kFirmwareQuerySize);
+    read = hid_get_feature_report(device, buffer, kFirmwareQuerySize);
   }
   // The buffer is refilled with the request before each read, so after a failed read it holds
   // the request's own bytes, not an answer.
@@ -150,3 +148,5 @@ bool CHidDeviceList::QueryFirmwareVersionAt(int i, int& version) {
   version = buffer[1] * 256 + buffer[2];
   return true;
 }
+
+}  // namespace app

@@ -2,6 +2,7 @@
 // Every operation but the first GetDeviceList() runs on the worker thread, so the list holds no lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,8 @@
 // hidapi's opaque device handle, declared exactly as <hidapi/hidapi.h> does.
 struct hid_device_;
 typedef struct hid_device_ hid_device;
+
+namespace app {
 
 // One wanted device; only the ids take part in matching.
 struct HidDeviceFilter {
@@ -57,9 +60,9 @@ class CHidDeviceList {
   // The record at position i (0 <= i < Count()), or null.
   const HidDeviceRecord* Record(int i) const;
 
-  // Sends the first 64 bytes of report (plus one zero byte) as a 65-byte feature report to every
-  // open collection, ignoring each outcome. False when the list is not opened.
-  bool WriteAll(const unsigned char* report);
+  // Sends the `size` bytes of `report` (its first byte the report id) as a feature report to
+  // every open collection, ignoring each outcome. False when the list is not opened.
+  bool WriteAll(const unsigned char* report, size_t size);
 
   // Asks the first open collection for its firmware version (byte 1 * 256 + byte 2 of its answer
   // to feature report 7). False when nothing is open, the request cannot be sent, or no answer
@@ -81,3 +84,5 @@ class CHidDeviceList {
   std::vector<HidDeviceFilter> filters_;
   bool initialised_ = false;  // hid_init succeeded
 };
+
+}  // namespace app

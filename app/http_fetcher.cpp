@@ -4,11 +4,14 @@
 #include "app/fetch_helper.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace app {
@@ -29,8 +32,11 @@ struct Transfer {
   std::string pending;
   // Takes one chunk; false aborts the transfer.
   bool (*deliver)(Transfer& transfer, const char* data, size_t size) = nullptr;
-  bool stopped = false;  // aborted because keepGoing was cleared
-  bool failed = false;   // aborted because the output could not take the data
+  bool stopped = false;   // aborted because keepGoing was cleared
+  bool failed = false;    // aborted because the output could not take the data
+  bool diskFull = false;  // ... because the file's file system is (or would be) full
+  const FetchLimits* limits = nullptr;
+  std::chrono::steady_clock::time_point started;
 
   // Text mode.
   std::string text;
@@ -73,20 +79,38 @@ bool DeliverText(Transfer& t, const char* data, size_t size) {
   return true;
 }
 
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Whether `length` bytes fit in the free space of the file system that holds `path`'s folder;
+// true when that cannot be told (the writes will tell).
+bool FitsOnFileSystem(const std::string& path, int64_t length) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct statvfs fs {};
+  if (statvfs(folder.c_str(), &fs) != 0) return true;
+  return static_cast<uint64_t>(length) <= static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
 // Creates the download's file once the server has answered with a success status: an error
-// answer or an unreachable server leaves an older file of that name alone.
+// answer or an unreachable server leaves an older file of that name alone, and so does a body
+// announced longer than the free space.
 bool OpenDownloadFile(Transfer& t) {
   if (t.fd >= 0) return true;
+  curl_off_t length = -1;
+  if (Curl().easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+    t.length = length;
+  if (t.length > 0 && !FitsOnFileSystem(t.path, t.length)) {
+    t.failed = t.diskFull = true;
+    return false;
+  }
   t.report(t, 8);
   unlink(t.path.c_str());
   t.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (t.fd < 0) {
     t.failed = true;
+    t.diskFull = IsDiskFull(errno);
     return false;
   }
-  curl_off_t length = -1;
-  if (Curl().easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
-    t.length = length;
   t.report(t, 10);
   return true;
 }
@@ -98,6 +122,7 @@ bool DeliverFile(Transfer& t, const char* data, size_t size) {
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {  // a file missing bytes is no download
       t.failed = true;
+      t.diskFull = w < 0 && IsDiskFull(errno);
       return false;
     }
     written += static_cast<size_t>(w);
@@ -111,6 +136,22 @@ bool DeliverFile(Transfer& t, const char* data, size_t size) {
     return false;
   }
   return true;
+}
+
+// A download's overall deadline: the base time and a second for every so many bytes of its
+// announced length, or of what has arrived when none was announced. Checked by libcurl about once
+// a second even while nothing arrives.
+int OnDownloadProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto& t = *static_cast<Transfer*>(user);
+  // In whole seconds: a length announced by the server may be far beyond what a clock's ticks
+  // can hold.
+  const int64_t size = std::max<int64_t>(total, now);
+  const int64_t base = t.limits->downloadBaseSeconds;
+  const int64_t forLength = size / std::max(1L, t.limits->downloadBytesPerSecond);
+  if (forLength > std::numeric_limits<int64_t>::max() - base) return 0;
+  const int64_t elapsed =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t.started).count();
+  return elapsed >= base + forLength ? 1 : 0;
 }
 
 // The request as every fetch makes it: the agent and Accept header, no cache anywhere, the
@@ -141,8 +182,17 @@ CURL* OpenRequest(const CString& url, const FetchLimits& limits, curl_slist* hea
   Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
   Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
   Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+  if (transfer->deliver == DeliverText) {
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT, std::max(1L, limits.textDeadlineSeconds));  // 0 would be none
+  } else {
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnDownloadProgress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, transfer);
+  }
   Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   Curl().easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
+  transfer->limits = &limits;
+  transfer->started = std::chrono::steady_clock::now();
   return curl;
 }
 
@@ -223,10 +273,13 @@ int32_t HttpFetcher::DownloadFileInProcess(const CString& url, const CString& pa
   if (ok && t.fd < 0) ok = OpenDownloadFile(t);
   Curl().easy_cleanup(curl);
   FreeHeaders(headers);
-  if (t.fd >= 0 && close(t.fd) != 0) ok = false;
+  if (t.fd >= 0 && close(t.fd) != 0) {
+    ok = false;
+    t.diskFull = t.diskFull || IsDiskFull(errno);
+  }
   if (!ok || t.stopped || t.failed) {
     if (t.fd >= 0) unlink(t.path.c_str());
-    return t.stopped ? kFetchStopped : kFetchFailed;
+    return t.stopped ? kFetchStopped : t.diskFull ? kFetchDiskFull : kFetchFailed;
   }
   Report(progress, 100);
   return keepGoing ? kFetchDone : kFetchStopped;

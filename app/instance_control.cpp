@@ -15,6 +15,7 @@
 
 #include "app/app_identity.h"
 #include "app/event_log.h"
+#include "app/feed_events.h"
 #include "platform/base/report.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
@@ -33,6 +34,21 @@ constexpr int kStatusWaitMs = 2000;
 std::string InstanceLockPath(const std::string& runtimeFolder) { return runtimeFolder + "/" + TitleUtf8() + ".lock"; }
 std::string ControlSocketPath(const std::string& runtimeFolder) {
   return runtimeFolder + "/" + TitleUtf8() + ".socket";
+}
+
+InstanceStart TakeInstanceLock(platform::InstanceLock& lock, std::string* runtimeFolder) {
+  *runtimeFolder = platform::UserRuntimeFolder(kRuntimeFallbackName);
+  if (runtimeFolder->empty()) return InstanceStart::kCannotStart;
+  switch (lock.Acquire(InstanceLockPath(*runtimeFolder))) {
+    case platform::InstanceLock::Outcome::kHeldByAnother:
+      return InstanceStart::kAnotherRuns;
+    case platform::InstanceLock::Outcome::kUnavailable:
+      platform::ReportSystemFailure("the single-instance lock cannot be taken in " + *runtimeFolder + "; not starting");
+      return InstanceStart::kCannotStart;
+    case platform::InstanceLock::Outcome::kAcquired:
+      break;
+  }
+  return InstanceStart::kFirst;
 }
 
 namespace {
@@ -83,7 +99,7 @@ std::string StatusText(const CoolerFeed& feed) {
     text << "cooler " << i + 1 << ": " << coolers[i].path << " (USB release " << release << ")\n";
   }
   const int firmware = feed.LastFirmwareVersion();
-  text << "firmware: " << (firmware < 0 ? std::string("not read yet") : std::to_string(firmware)) << "\n";
+  text << "firmware: " << (firmware < 0 ? std::string("not read yet") : FirmwareVersionText(firmware)) << "\n";
   const FeedSettings settings = feed.CurrentSettings();
   text << "sensor: " << (settings.deviceType == 0 ? "CPU" : "GPU") << "\n";
   text << "unit: " << (settings.tempeType == 1 ? "Fahrenheit" : "Celsius") << "\n";

@@ -9,6 +9,7 @@
 
 #include "app/cooler_feed.h"
 #include "platform/core/clock.h"
+#include "platform/system/runtime_folder.h"
 
 namespace app {
 
@@ -16,6 +17,15 @@ namespace app {
 constexpr const char* kRuntimeFallbackName = "velmora-quillon";
 std::string InstanceLockPath(const std::string& runtimeFolder);
 std::string ControlSocketPath(const std::string& runtimeFolder);
+
+// The start of either mode: the user's runtime folder and the single-instance lock in it.
+enum class InstanceStart {
+  kFirst,        // the lock is ours: this process is the instance
+  kAnotherRuns,  // another process of the user holds it
+  kCannotStart,  // no runtime folder, or no lock could be taken (reported): running without it
+                 // could mean two instances feeding the same coolers
+};
+InstanceStart TakeInstanceLock(platform::InstanceLock& lock, std::string* runtimeFolder);
 
 // Blocks SIGHUP, SIGTERM and SIGINT for this thread and every thread it starts. The program does
 // it at load, before any library is initialised (app/main.cpp), so it is a bare system call that

@@ -61,7 +61,7 @@ void CUIMessageBox::InitUI(CRect client) {
 }
 
 LRESULT CUIMessageBox::OnMessage(UINT controlId, UINT event, WPARAM, LPARAM) {
-  if (event != 2) return 0;  // only a button released over itself answers
+  if (event != Zelvo::kNotifyClicked) return 0;  // only a button released over itself answers
   if (controlId == kMessageBoxOkId) {
     DoOK();
     return 1;

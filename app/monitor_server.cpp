@@ -1,5 +1,6 @@
 #include "app/monitor_server.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <vector>
@@ -93,6 +94,14 @@ void EndMonitorServer() {
   MonitorServerState& state = TheMonitorServerState();
   std::lock_guard<std::mutex> hold(state.lock);
   EndStartedServer(state);
+}
+
+void AskMonitorServerToEnd() {
+  MonitorServerState& state = TheMonitorServerState();
+  // Another thread holding the lock may be waiting for a server to end: not worth waiting for.
+  std::unique_lock<std::mutex> hold(state.lock, std::try_to_lock);
+  if (!hold.owns_lock() || !state.started) return;
+  if (platform::ProcessIsRunning(*state.started)) kill(state.started->pid, SIGTERM);
 }
 
 bool MonitorServerRunning() {

@@ -42,6 +42,11 @@ bool LaunchMonitorServerAt(const std::string& path);
 // ended within kServerEndGrace. Nothing when there is none or it has ended already.
 void EndMonitorServer();
 
+// For an end of the program at once (the Exit command, a launched installer): tells the server
+// this program started to end (SIGTERM) and returns without waiting for it. The server leaves by
+// itself anyway, within about a second of seeing its owner gone.
+void AskMonitorServerToEnd();
+
 // Whether the server this program started last still runs.
 bool MonitorServerRunning();
 

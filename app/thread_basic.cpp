@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+namespace app {
+
 namespace {
 
 // The worker's event, seen from inside the worker thread (null on every other thread).
@@ -14,6 +16,12 @@ thread_local WorkerEvent* currentWorkerEvent = nullptr;
 uint32_t TickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+bool WorkerHasEnded(const std::shared_ptr<WorkerEvent>& event) {
+  if (!event) return true;
+  std::lock_guard<std::mutex> hold(event->lock);
+  return event->done;
 }
 
 CThreadBasic::~CThreadBasic() {
@@ -53,15 +61,25 @@ void CThreadBasic::WakeWorker() {
 }
 
 bool CThreadBasic::StopWorker() {
-  if (running.load() == 0) return true;
+  return WaitForEnd(AskToStop(), std::chrono::steady_clock::now() + std::chrono::milliseconds(1000));
+}
+
+std::shared_ptr<WorkerEvent> CThreadBasic::AskToStop() {
+  if (running.load() == 0) return nullptr;
   std::shared_ptr<WorkerEvent> event = std::move(doneEvent);
   doneEvent.reset();
   running.store(0);
-  if (!event) return true;
-  std::unique_lock<std::mutex> hold(event->lock);
+  if (!event) return nullptr;
+  std::lock_guard<std::mutex> hold(event->lock);
   event->stopRequested = true;
   event->changed.notify_all();  // wakes a pause; notified under the lock so no wake is lost
-  return event->changed.wait_for(hold, std::chrono::milliseconds(1000), [&] { return event->done; });
+  return event;
+}
+
+bool CThreadBasic::WaitForEnd(const std::shared_ptr<WorkerEvent>& event, std::chrono::steady_clock::time_point deadline) {
+  if (!event) return true;
+  std::unique_lock<std::mutex> hold(event->lock);
+  return event->changed.wait_until(hold, deadline, [&] { return event->done; });
 }
 
 bool CThreadBasic::TakeTask(int32_t* code) {
@@ -116,3 +134,5 @@ uint32_t CThreadBasic::ThreadProcedure(CThreadBasic* worker, std::shared_ptr<Wor
   currentWorkerEvent = nullptr;
   return status;
 }
+
+}  // namespace app

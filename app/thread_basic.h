@@ -2,11 +2,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
+
+namespace app {
 
 // What the worker thread and its owner share. Owned jointly by the thread and the worker object,
 // so that a StopWorker that gave up waiting leaves the thread a valid event to set when it ends,
@@ -36,6 +39,11 @@ class CThreadBasic {
   // no longer reads or writes this object once its running task returns, but the task itself
   // still uses it: the object must outlive that task.
   bool StopWorker();
+  // StopWorker in two halves, so that several workers can be asked first and then waited for
+  // together: AskToStop asks the thread to stop and returns its event (null when none was
+  // running); WaitForEnd waits for that event until `deadline`.
+  std::shared_ptr<WorkerEvent> AskToStop();
+  static bool WaitForEnd(const std::shared_ptr<WorkerEvent>& event, std::chrono::steady_clock::time_point deadline);
   // One step of the worker, on the worker thread.
   virtual void Run() = 0;
   // Whether Run has anything to do now. The loop calls it on the worker thread after each Run:
@@ -68,3 +76,9 @@ class CThreadBasic {
 
 // Milliseconds of a monotonic clock, cut to 32 bits as the system tick count is.
 uint32_t TickCount();
+
+// Whether the thread of `event` (a worker's doneEvent, taken while it ran) has ended; true for
+// none (a worker that never started).
+bool WorkerHasEnded(const std::shared_ptr<WorkerEvent>& event);
+
+}  // namespace app

@@ -92,20 +92,21 @@ InstallResult InstallUpdate(const UpdateState& state, int32_t taskCode, HttpFetc
   const std::string archivePath = platform::ToUtf8((folder + archiveName).str());
   const std::string installerPath = platform::ToUtf8((folder + InstallerName(taskCode, version)).str());
   unlink(archivePath.c_str());
-  if (fetcher.DownloadFile(url, CString(platform::FromUtf8(archivePath)), progress) != kFetchDone ||
-      !IsRegularFile(archivePath)) {
-    result.outcome = InstallOutcome::kDownloadFailed;
+  const int32_t downloaded = fetcher.DownloadFile(url, CString(platform::FromUtf8(archivePath)), progress);
+  if (downloaded != kFetchDone || !IsRegularFile(archivePath)) {
+    result.outcome = downloaded == kFetchDiskFull ? InstallOutcome::kDiskFull : InstallOutcome::kDownloadFailed;
     return result;
   }
   unlink(installerPath.c_str());
-  if (!ExtractArchive(CString(platform::FromUtf8(archivePath)), folder)) {
-    result.outcome = InstallOutcome::kArchiveCorrupt;
+  ExtractStats extracted;
+  if (!ExtractArchive(CString(platform::FromUtf8(archivePath)), folder, &extracted)) {
+    result.outcome = extracted.diskFull ? InstallOutcome::kDiskFull : InstallOutcome::kArchiveCorrupt;
     return result;
   }
   unlink(archivePath.c_str());
   struct stat st {};
   if (!IsRegularFile(installerPath) || stat(installerPath.c_str(), &st) != 0) {
-    result.outcome = InstallOutcome::kInstallerMissing;
+    result.outcome = extracted.diskFull ? InstallOutcome::kDiskFull : InstallOutcome::kInstallerMissing;
     return result;
   }
   // An archive made on Windows carries no execute permission.
@@ -123,6 +124,8 @@ CString InstallFailureText(InstallOutcome outcome) {
       return L"The update server named an invalid version; nothing was downloaded.";
     case InstallOutcome::kDownloadFailed:
       return L"The update could not be downloaded. Please try again later.";
+    case InstallOutcome::kDiskFull:
+      return L"There is not enough free disk space for the update. Please free some space and try again.";
     case InstallOutcome::kArchiveCorrupt:
       return L"The downloaded update is damaged and was not installed.";
     case InstallOutcome::kInstallerMissing:

@@ -16,8 +16,9 @@ namespace app {
 enum class InstallOutcome {
   kLaunched,          // the installer runs; the program is to end
   kBadVersion,        // the version text cannot name a file
-  kDownloadFailed,    // no archive (network, HTTP error, stalled, disk)
-  kArchiveCorrupt,    // the archive cannot be opened as a zip, or would not fit on the disk
+  kDownloadFailed,    // no archive (network, HTTP error, stalled, too slow, file error)
+  kDiskFull,          // the archive, or what it holds, does not fit on the disk
+  kArchiveCorrupt,    // the archive cannot be opened as a zip
   kInstallerMissing,  // the extraction did not produce the installer
   kLaunchFailed,      // the installer could not be started
 };

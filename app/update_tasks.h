@@ -12,7 +12,7 @@
 namespace app {
 
 struct UpdateTaskSinks {
-  CheckResultSink postCheckResult;               // message 1692 (wParam, lParam)
+  CheckResultSink postCheckResult;               // message 1692 (kind, and the version offered)
   ProgressSink postProgress;                     // message 1690 (wParam = progress, lParam 0)
   FirmwareQuery queryFirmware;                   // the cooler's firmware version
   std::function<void(const CString&)> tellUser;  // a failed installation, in words

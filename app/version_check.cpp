@@ -1,6 +1,7 @@
 #include "app/version_check.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <string>
 
 #include "app/app_identity.h"
@@ -20,6 +21,32 @@ constexpr size_t kMaxDocumentUnits = 10;
 bool Accepted(const CString& text) {
   const size_t units = platform::Utf16Length(text.str());
   return units >= 1 && units <= kMaxDocumentUnits;
+}
+
+std::wstring Trimmed(const std::wstring& text) {
+  const auto blank = [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; };
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// One or more runs of decimal digits, joined by single dots when `dotted`.
+bool IsNumbers(const std::wstring& text, bool dotted) {
+  bool afterDigit = false;
+  for (wchar_t c : text) {
+    if (IsDigit(c)) {
+      afterDigit = true;
+    } else if (dotted && c == L'.' && afterDigit) {
+      afterDigit = false;
+    } else {
+      return false;
+    }
+  }
+  return afterDigit;
 }
 
 }  // namespace
@@ -63,6 +90,16 @@ UpdateState UpdateState::ForHost(const CString& host) {
   return state;
 }
 
+CString SoftwareVersionDocument(const CString& body) {
+  const std::wstring text = Trimmed(body.str());
+  return IsNumbers(text, true) ? CString(text) : CString();
+}
+
+CString FirmwareVersionDocument(const CString& body) {
+  const std::wstring text = Trimmed(body.str());
+  return IsNumbers(text, false) ? CString(text) : CString();
+}
+
 std::vector<CString> SplitString(const CString& s, const CString& separator) {
   std::vector<CString> pieces;
   const std::wstring& text = s.str();
@@ -95,10 +132,12 @@ void CheckSoftwareVersion(UpdateState& state, int32_t taskCode, const CheckResul
   fetcher.helperProgram = state.fetchHelper;
   fetcher.FetchText(state.softwareBaseUrl + L"version", text);  // a failure leaves the text empty
   if (!Accepted(text)) return;
-  state.latestSoftwareVersion = text;
-  const int32_t r = CompareVersions(state.currentVersion, text);
+  const CString version = SoftwareVersionDocument(text);
+  if (version.IsEmpty()) return;
+  state.latestSoftwareVersion = version;
+  const int32_t r = CompareVersions(state.currentVersion, version);
   const bool newer = r == 1 || r == 2;
-  if ((taskCode == TASK_CHECK_SOFTWARE || newer) && post) post(1, newer ? 1 : 0);
+  if ((taskCode == TASK_CHECK_SOFTWARE || newer) && post) post(1, newer ? 1 : 0, version);
 }
 
 void CheckFirmwareVersion(UpdateState& state, int32_t taskCode, const FirmwareQuery& query,
@@ -110,14 +149,16 @@ void CheckFirmwareVersion(UpdateState& state, int32_t taskCode, const FirmwareQu
   fetcher.helperProgram = state.fetchHelper;
   fetcher.FetchText(state.firmwareBaseUrl + L"version", text);
   if (!Accepted(text)) return;
-  state.latestFirmwareVersion = text;
+  const CString document = FirmwareVersionDocument(text);
+  if (document.IsEmpty()) return;
+  state.latestFirmwareVersion = document;
   int version = -1;
   if (!query || !query(version)) version = -1;
   // The document's decimal digits are the cooler's hexadecimal digits: 106 is version 0x0106.
   wchar_t hex[16] = L"";
   if (version >= 0) std::swprintf(hex, 16, L"%x", static_cast<unsigned>(version));
-  const bool newer = version >= 0 && ParseSettingInteger(text) > ParseSettingInteger(hex);
-  if ((taskCode == TASK_CHECK_FIRMWARE || newer) && post) post(2, newer ? 1 : 0);
+  const bool newer = version >= 0 && ParseSettingInteger(document) > ParseSettingInteger(hex);
+  if ((taskCode == TASK_CHECK_FIRMWARE || newer) && post) post(2, newer ? 1 : 0, document);
 }
 
 }  // namespace app

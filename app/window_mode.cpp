@@ -25,21 +25,17 @@
 namespace app {
 
 int RunWindowMode(bool hide) {
-  const std::string runtime = platform::UserRuntimeFolder(kRuntimeFallbackName);
-  if (runtime.empty()) return 1;
-
   // The runtime folder is per user and session, and so is the lock; a second start asks the
   // running instance (window or headless) to show its window, and ends.
+  std::string runtime;
   platform::InstanceLock instance;
-  switch (instance.Acquire(InstanceLockPath(runtime))) {
-    case platform::InstanceLock::Outcome::kHeldByAnother:
+  switch (TakeInstanceLock(instance, &runtime)) {
+    case InstanceStart::kAnotherRuns:
       platform::ControlChannel::Send(ControlSocketPath(runtime), kShowCommand);
       return 0;
-    case platform::InstanceLock::Outcome::kUnavailable:
-      // Running without it could mean two instances feeding the same coolers.
-      platform::ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+    case InstanceStart::kCannotStart:
       return 1;
-    case platform::InstanceLock::Outcome::kAcquired:
+    case InstanceStart::kFirst:
       break;
   }
 
@@ -60,14 +56,15 @@ int RunWindowMode(bool hide) {
   if (!window->CreateMain()) {
     platform::ReportSystemFailure("the main window could not be created");
     // A worker still inside a task keeps using the window object: left alive, as at the end.
-    if (window->StopWorker()) delete window;
+    if (window->StopWorkers()) delete window;
     Zelvo::Manager::UnInitGdiplus();
     if (signalFd >= 0) close(signalFd);
     return 1;
   }
   const HWND hwnd = window->GetSafeHwnd();
-  // Taken now: CloseMain stops the worker and lets go of its event.
+  // Taken now: CloseMain stops the workers and lets go of their events.
   const std::shared_ptr<WorkerEvent> workerEvent = window->doneEvent;
+  const std::shared_ptr<WorkerEvent> updateEvent = window->updateWorker.doneEvent;
 
   platform::UdevHotplugSource hotplug;
   hotplug.Start();  // without udev there is no hot-plug; the start's refresh still finds coolers
@@ -107,19 +104,15 @@ int RunWindowMode(bool hide) {
 
   for (unsigned watch : watches)
     if (watch) platform::UnwatchDescriptor(watch);
-  window->StopWorker();
-  bool workerEnded = true;
-  if (workerEvent) {
-    std::lock_guard<std::mutex> hold(workerEvent->lock);
-    workerEnded = workerEvent->done;
-  }
+  window->StopWorkers();
+  const bool workersEnded = WorkerHasEnded(workerEvent) && WorkerHasEnded(updateEvent);
   window->UnregisterDeviceNotifications();
   window->RemoveTrayIcon();
   sleepWatch.Stop();
   hotplug.Stop();
   control.Close();
   SweepServerProcesses(kServerExecutableName);
-  if (workerEnded) delete window;
+  if (workersEnded) delete window;
   Zelvo::Manager::UnInitGdiplus();
   if (signalFd >= 0) close(signalFd);
   return 0;

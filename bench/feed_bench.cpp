@@ -43,9 +43,9 @@ void BM_FeedStepWithoutSleep_TwoCoolers(benchmark::State& state) {
   {
     app::CoolerFeed feed;
     feed.RefreshDevices();
-    if (CHidDeviceList::GetDeviceList().Count() != 2) state.SkipWithError("the two simulated coolers did not open");
+    if (app::CHidDeviceList::GetDeviceList().Count() != 2) state.SkipWithError("the two simulated coolers did not open");
     for (auto _ : state) benchmark::DoNotOptimize(feed.SendFeedReport());
-    CHidDeviceList::GetDeviceList().CloseAll();
+    app::CHidDeviceList::GetDeviceList().CloseAll();
   }
   platform::UnlinkSharedMemory(mapName.c_str());
 }

@@ -411,7 +411,7 @@ def main():
             sys.exit("missing %s: build velmora-quillon, virtualcooler, thermwatch_hwmon and vq_skins" % path)
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                             "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp"],
+                             "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
                             pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
     os.close(write_fd)
     with os.fdopen(read_fd) as f:

@@ -47,7 +47,7 @@ echo "Package id 0" >"$hwmon/temp1_label"
 echo check_updates=0 >"$work/config/Velmora Quillon/settings"  # no update server here
 
 # The server picks a free display and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 200); do
   [ -s "$work/display" ] && break

@@ -150,7 +150,7 @@ class GalleryDialog : public Zelvo::MDialog {
   }
 
   LRESULT OnMessage(UINT controlId, UINT event, WPARAM wParam, LPARAM lParam) override {
-    if (event != 2) return 0;  // clicks only; presses (code 1) say nothing new
+    if (event != Zelvo::kNotifyClicked) return 0;  // clicks only; presses (kNotifyPressed) say nothing new
     std::wstring said;
     switch (controlId) {
       case kApply:

@@ -20,7 +20,7 @@ class EditDemo : public Zelvo::MObject {
  public:
   LONG OnBaseMessage(UINT id, UINT code, UINT, LONG) override {
     if (echo_ == nullptr) return 0;
-    if (code == 26 || code == 29) {
+    if (code == Zelvo::kNotifyTextChanged || code == Zelvo::kNotifyEditorClosed) {
       std::wstring line;
       if (id == kName) {
         line = L"Name: " + std::wstring(name_->GetEditText().GetString());

@@ -75,8 +75,8 @@ class RangeWidgets : public Zelvo::MPanel {
   }
 
   LONG OnMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) override {
-    if (controlId == kFan && (code == 8 || code == 2)) ShowFan(fan_->GetProgress());
-    if (controlId == kBright && (code == 8 || code == 2)) brightBar_->SetProgress(bright_->GetProgress());
+    if (controlId == kFan && (code == Zelvo::kNotifyScrolled || code == Zelvo::kNotifyClicked)) ShowFan(fan_->GetProgress());
+    if (controlId == kBright && (code == Zelvo::kNotifyScrolled || code == Zelvo::kNotifyClicked)) brightBar_->SetProgress(bright_->GetProgress());
     return 0;  // the list's bars and the sliders are answered here
   }
 

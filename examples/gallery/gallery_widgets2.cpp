@@ -9,11 +9,11 @@
 #include "gallery_parts.h"
 #include "widgets2_layout.h"
 #include "platform/core/window_api.h"
+#include "toolkit/controls/loading_wnd.h"
 #include "toolkit/controls/mbutton.h"
+#include "toolkit/controls/menu_wnd.h"
+#include "toolkit/controls/mpopup_wnd.h"
 #include "toolkit/controls/mtext.h"
-#include "toolkit/window/loading_wnd.h"
-#include "toolkit/window/menu_wnd.h"
-#include "toolkit/window/mpopup_wnd.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class DemoPopup : public Zelvo::MPopupWnd {
     close->SetTextColor(kInk);
   }
   LRESULT OnMessage(UINT controlId, UINT code, WPARAM, LPARAM) override {
-    if (controlId == kPopupClose && code == 2) CloseWindow();
+    if (controlId == kPopupClose && code == Zelvo::kNotifyClicked) CloseWindow();
     return 0;
   }
 };
@@ -110,7 +110,7 @@ class Widgets2Demo : public Zelvo::MControl {
   }
 
   LONG OnBaseMessage(UINT controlId, UINT code, UINT, LONG) override {
-    if (code != 2) return 0;
+    if (code != Zelvo::kNotifyClicked) return 0;
     switch (controlId) {
       case kMenuButton:
         OpenMenu();

@@ -343,6 +343,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     SendMessageW(hwnd, WM_CANCELMODE, 0, 0);
     HWND focus = GetFocus();
     if (focus && (focus == hwnd || IsChild(hwnd, focus))) SetFocus(nullptr);
+    // Also when the window procedure kept WM_CANCELMODE from the default handling.
+    ReleaseCaptureWithin(hwnd);
     SendMessageW(hwnd, WM_ENABLE, FALSE, 0);
   }
   return wasDisabled ? TRUE : FALSE;
@@ -377,6 +379,36 @@ HWND SetCapture(HWND hwnd) {
   return oldOwn ? old : nullptr;
 }
 
+namespace platform {
+
+namespace {
+
+// Tells the window that held the capture, then lets the display's pointer grab go.
+void AnnounceCaptureEnded(HWND old) {
+  if (IsWindow(old)) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+  WithBackend([&](Backend& b) {
+    b.GrabPointer(nullptr);
+    return 0;
+  });
+}
+
+}  // namespace
+
+void ReleaseCaptureWithin(HWND hwnd) {
+  WindowCore& core = Core();
+  HWND old;
+  {
+    std::lock_guard<std::mutex> guard(core.lock);
+    old = core.capture;
+    if (!old || !IsWithinLocked(hwnd, old)) return;
+    core.capture = nullptr;
+    UpdateTrackingLocked();
+  }
+  AnnounceCaptureEnded(old);
+}
+
+}  // namespace platform
+
 BOOL ReleaseCapture() {
   WindowCore& core = Core();
   HWND old;
@@ -387,11 +419,7 @@ BOOL ReleaseCapture() {
     core.capture = nullptr;
     UpdateTrackingLocked();
   }
-  if (IsWindow(old)) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
-  WithBackend([&](Backend& b) {
-    b.GrabPointer(nullptr);
-    return 0;
-  });
+  AnnounceCaptureEnded(old);
   return TRUE;
 }
 

@@ -98,6 +98,8 @@ void RunSystemMove(HWND hwnd, POINT screenPoint) {
   auto queue = CurrentQueue();
   RECT start;
   if (!GetWindowRect(hwnd, &start)) return;
+  // A hidden window is not moved: nothing would end the move, as its release goes elsewhere.
+  if (!IsWindowVisible(hwnd)) return;
   SendMessageW(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   {
     std::lock_guard<std::mutex> guard(core.lock);
@@ -130,7 +132,10 @@ void RunSystemMove(HWND hwnd, POINT screenPoint) {
           break;
         }
       }
-      if (!haveInternal && (!core.move.active || core.move.hwnd != hwnd || queue->quitPending)) break;
+      // A move the core makes ends as well when the window loses the capture (hidden, disabled,
+      // or taken by another window): its release would not come here.
+      const bool captureLost = !core.move.byDesktop && core.capture != hwnd;
+      if (!haveInternal && (!core.move.active || core.move.hwnd != hwnd || queue->quitPending || captureLost)) break;
       // Mouse input drives a move that the core makes itself.
       if (!haveInternal) {
         if (!queue->input.empty()) {

@@ -321,6 +321,10 @@ void EnsureBacking(WindowRecord& w);
 void PresentWindowNow(HWND hwnd, const RECT* dirty);
 NativeWindowHints HintsOfLocked(const WindowRecord& w);
 void ActivateWindow(HWND hwnd, bool byMouse);
+// Ends the mouse capture when `hwnd` or a window inside it holds it, with WM_CAPTURECHANGED to
+// the holder: a hidden, disabled or destroyed window takes no more pointer input, so the release
+// its capture waits for would never come. Core lock not held.
+void ReleaseCaptureWithin(HWND hwnd);
 void ActivateOtherWindow(HWND leaving);
 HWND WindowFromPointLocked(POINT screenPoint, bool forInput);
 void RefreshScreenFromBackend();

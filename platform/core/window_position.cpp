@@ -203,6 +203,8 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
       return 0;
     });
   }
+  // The window is out of sight now; WM_WINDOWPOSCHANGED then finds the capture gone.
+  if (hiding) ReleaseCaptureWithin(hwnd);
   if (!child && !hiding && !(wp.flags & SWP_NOACTIVATE) && IsWindowVisible(hwnd) && !IsIconic(hwnd)) {
     DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     if (!(ex & WS_EX_NOACTIVATE)) ActivateWindow(hwnd, false);

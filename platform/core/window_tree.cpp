@@ -99,7 +99,8 @@ void SendDestroyTree(HWND hwnd) {
     auto queue = FindWindowLocked(hwnd)->queue;
     if (queue->caretWindow == hwnd) queue->caretWindow = nullptr;
   }
-  if (GetCapture() == hwnd) ReleaseCapture();
+  // Before any WM_DESTROY of the tree, also when a window inside it holds the capture.
+  ReleaseCaptureWithin(hwnd);
   SendMessageW(hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
   {

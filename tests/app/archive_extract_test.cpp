@@ -241,15 +241,18 @@ TEST_F(ExtractArchiveTest, ArchivesThatCannotBeOpenedOrWouldFillTheDisk) {
   const struct {
     const char* what;
     std::string bytes;
+    bool diskFull;  // told apart from an archive that cannot be opened
   } cases[] = {
-      {"truncated", whole.substr(0, whole.size() / 2)},
-      {"error page", "<html><body>404 Not Found</body></html>"},
-      {"empty", ""},
-      {"disk filler", zb::DiskFiller(4096, 0xFFFFFF00u)},
+      {"truncated", whole.substr(0, whole.size() / 2), false},
+      {"error page", "<html><body>404 Not Found</body></html>", false},
+      {"empty", "", false},
+      {"disk filler", zb::DiskFiller(4096, 0xFFFFFF00u), true},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(Extract(c.bytes)) << c.what;
+    app::ExtractStats stats;
+    EXPECT_FALSE(Extract(c.bytes, &stats)) << c.what;
     EXPECT_TRUE(InsideWork().empty()) << c.what;
+    EXPECT_EQ(stats.diskFull, c.diskFull) << c.what;
   }
   EXPECT_FALSE(app::ExtractArchive(CString(platform::FromUtf8(top_.path() + "/missing.zip")), CString(platform::FromUtf8(work_))));
 }

@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -234,7 +237,7 @@ class FeedWithCoolers : public ::testing::Test {
   }
   ~FeedWithCoolers() override {
     platform::clock::UseManualTime(false);
-    CHidDeviceList::GetDeviceList().CloseAll();
+    app::CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
   }
   // The display reports the coolers received (a refresh also asks each new cooler its firmware).
@@ -337,6 +340,81 @@ TEST_F(FeedWithCoolers, ARefusedMapIsReportedOnceAndOpenedAtALaterFeedStep) {
   close(fd);
   feed.SendFeedReport();
   EXPECT_NE(feed.mapView.load(), nullptr) << "opened by a feed step, without a device refresh";
+}
+
+// A feed with update tasks whose software check waits until the test lets it go, as a check of
+// a server that sends a byte now and then would wait.
+class HeldUpdateFeed : public app::CoolerFeed {
+ public:
+  ~HeldUpdateFeed() override {
+    Release();
+    StopWorkers();
+  }
+  bool HasUpdateTasks() const override { return true; }
+  void CarryOutUpdateTask(int32_t code, int coolerFirmware) override {
+    std::unique_lock<std::mutex> hold(lock_);
+    updates_.push_back(code);
+    if (app::IsFirmwareCheck(code)) firmwareSeen_ = coolerFirmware;
+    if (code == app::TASK_CHECK_SOFTWARE || code == app::TASK_CHECK_SOFTWARE_SILENT) {
+      changed_.wait(hold, [&] { return released_; });
+    }
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  std::vector<int> Updates() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return updates_;
+  }
+  int FirmwareSeen() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return firmwareSeen_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  std::vector<int> updates_;
+  int firmwareSeen_ = -2;
+};
+
+// Polls `done` until it holds or a generous deadline passes.
+template <typename Done>
+bool WaitUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST_F(FeedWithCoolers, AnUpdateTaskWaitingOnTheNetworkHoldsUpNeitherTheFeedNorARefresh) {
+  HeldUpdateFeed feed;
+  feed.StartWorkers();
+  feed.PostTask(app::TASK_CHECK_SOFTWARE_SILENT);
+  feed.PostTask(app::TASK_REFRESH_DEVICES);
+  feed.PostTask(app::TASK_CHECK_FIRMWARE_SILENT);
+  // Step after step reaches both coolers while the software check still waits.
+  ASSERT_TRUE(WaitUntil([&] { return LogLines().size() >= 6; })) << LogLines().size() << " reports";
+  EXPECT_EQ(feed.Updates(), std::vector<int>{5}) << "the firmware check waits its turn behind the software check";
+  // A cooler unplugged meanwhile: its refresh runs at once and the feed goes on with the other.
+  test_support::WriteText(folder_.path() + "/control", "plugged.1=0\n");
+  feed.PostTask(app::TASK_REFRESH_DEVICES);
+  ASSERT_TRUE(WaitUntil([&] { return feed.DeviceLabelText() == CString(L"Device:1"); }));
+  const size_t reports = LogLines().size();
+  ASSERT_TRUE(WaitUntil([&] { return LogLines().size() >= reports + 2; }));
+  EXPECT_EQ(LogLines().back().substr(0, 2), "0 ");
+
+  feed.Release();
+  ASSERT_TRUE(WaitUntil([&] { return feed.Updates().size() == 2; }));
+  EXPECT_EQ(feed.Updates(), (std::vector<int>{5, 6}));
+  // Read from the cooler on the feed's worker when code 6 was taken, after the refresh opened it.
+  EXPECT_EQ(feed.FirmwareSeen(), 0x0106);
+  EXPECT_TRUE(feed.StopWorkers());
 }
 
 TEST_F(FeedWithCoolers, RefreshWithoutCoolersLeavesFeedOff) {

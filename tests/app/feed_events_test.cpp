@@ -12,6 +12,7 @@
 
 #include "app/cooler_feed.h"
 #include "app/hid_device_list.h"
+#include "app/instance_control.h"
 #include "platform/system/shared_memory.h"
 #include "test_support.h"
 #include "tools/virtualcooler/virtual_cooler_hooks.h"
@@ -41,7 +42,7 @@ class FeedEvents : public ::testing::Test {
     virtual_cooler_reset_for_tests();
   }
   ~FeedEvents() override {
-    CHidDeviceList::GetDeviceList().CloseAll();
+    app::CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
   }
   std::string Control() const { return folder_.path() + "/control"; }
@@ -70,12 +71,37 @@ TEST_F(FeedEvents, StartThenEachPlugAndUnplugGiveOneLineAndTheFeedNone) {
   feed.RefreshDevices();
   const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
   ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
-  EXPECT_NE(lines[0].find("started: velmora-quillon 1.0.0.21; 2 coolers: " + cooler0 + " (firmware 262), " + cooler1 +
-                          " (firmware 515); sensor CPU, Fahrenheit, display lit"),
+  // Firmware versions as the update scheme names them: 0x0106 is "106".
+  EXPECT_NE(lines[0].find("started: velmora-quillon 1.0.0.21; 2 coolers: " + cooler0 + " (firmware 106), " + cooler1 +
+                          " (firmware 203); sensor CPU, Fahrenheit, display lit"),
             std::string::npos)
       << lines[0];
   EXPECT_NE(lines[1].find("cooler unplugged: " + cooler0), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find("cooler plugged in: " + cooler0 + " (firmware 262)"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("cooler plugged in: " + cooler0 + " (firmware 106)"), std::string::npos) << lines[2];
+}
+
+// The status names the firmware the start line named, whether or not a firmware check ran (the
+// update checks may be off).
+TEST_F(FeedEvents, StatusNamesTheFirmwareTheRefreshRead) {
+  app::CoolerFeed feed;
+  testing::internal::CaptureStderr();
+  feed.RefreshDevices();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_NE(said.find("(firmware 106)"), std::string::npos) << said;
+  const std::string status = app::StatusText(feed);
+  EXPECT_NE(status.find("\nfirmware: 106\n"), std::string::npos) << status;
+  // Gone with its cooler.
+  WriteText(Control(), "count=0\n");
+  feed.RefreshDevices();
+  EXPECT_NE(app::StatusText(feed).find("\nfirmware: not read yet\n"), std::string::npos) << app::StatusText(feed);
+}
+
+TEST(FeedEventLines, FirmwareVersionsAreTheirHexadecimalDigits) {
+  const struct {
+    int version;
+    const char* text;
+  } cases[] = {{0x0106, "106"}, {0x010A, "10a"}, {0x0203, "203"}, {0xFD00, "fd00"}, {0, "0"}, {-1, "unknown"}};
+  for (const auto& c : cases) EXPECT_EQ(app::FirmwareVersionText(c.version), c.text) << c.version;
 }
 
 TEST(FeedEventLines, DevicePathsAreEscapedAndCoolersMatchByPath) {

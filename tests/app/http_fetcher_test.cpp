@@ -2,9 +2,16 @@
 #include "app/fetch_helper.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -158,6 +165,83 @@ TEST_P(HttpFetcherTest, FailedDownloadsSaveNothing) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A server that sends a byte now and then stays above any low-speed limit, and one that sends
+// its headers and then nothing is let go only when the low-speed time runs out; the overall
+// deadline ends both: a text document's after a few seconds, a download's after a time in
+// proportion to its length. The limits here are short, and the low-speed time long enough that
+// only the deadline can end the transfers.
+TEST_P(HttpFetcherTest, EveryTransferHasAnOverallDeadline) {
+  app::HttpFetcher fetcher = MakeFetcher();
+  fetcher.limits.lowSpeedSeconds = 3600;
+  fetcher.limits.textDeadlineSeconds = 2;
+  const std::string version = "/m27x/software/version";
+  server_.Put(version, std::string(64, '1'));  // 32 seconds at 2 bytes a second
+  for (const char* kind : {"drip", "hang"}) {
+    server_.Mark(version, kind);
+    CString out = L"unchanged";
+    EXPECT_EQ(fetcher.FetchText(Wide(server_.url(version)), out), app::kFetchFailed) << kind;
+    EXPECT_EQ(out, L"unchanged") << kind;
+    server_.Unmark(version, kind);
+  }
+
+  // 200 bytes: 1 second and 200 / 100, 3 seconds in all.
+  fetcher.limits.downloadBaseSeconds = 1;
+  fetcher.limits.downloadBytesPerSecond = 100;
+  const std::string body = Body(200);
+  server_.Put("/slow.zip", body);
+  const std::string path = folder_.path() + "/slow.zip";
+  for (const char* kind : {"drip", "hang"}) {
+    server_.Mark("/slow.zip", kind, "4");  // 50 seconds for the drip
+    std::vector<int32_t> seen;
+    EXPECT_EQ(fetcher.DownloadFile(Wide(server_.url("/slow.zip")), Wide(path), [&](int32_t p) { seen.push_back(p); }),
+              app::kFetchFailed)
+        << kind;
+    EXPECT_FALSE(std::filesystem::exists(path)) << kind;
+    for (int32_t p : seen) EXPECT_NE(p, 100) << kind;
+    server_.Unmark("/slow.zip", kind);
+  }
+  // A download that keeps the rate is whole: 200 bytes at 100 a second, with 1 + 200 / 20 seconds.
+  fetcher.limits.downloadBytesPerSecond = 20;
+  server_.Mark("/slow.zip", "drip", "100");
+  EXPECT_EQ(fetcher.DownloadFile(Wide(server_.url("/slow.zip")), Wide(path), app::ProgressSink()), app::kFetchDone);
+  EXPECT_EQ(ReadText(path), body);
+  // The server did misbehave each time, and each answer ended with its client (seen by the
+  // server a little later, perhaps after the next answer began).
+  const auto sortedLog = [&] {
+    std::istringstream in(server_.RequestLog());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> expected = {"begin /m27x/software/version", "begin /m27x/software/version",
+                                             "begin /slow.zip",
+                                             "begin /slow.zip",
+                                             "begin /slow.zip",
+                                             "end /m27x/software/version",
+                                             "end /m27x/software/version",
+                                             "end /slow.zip",
+                                             "end /slow.zip",
+                                             "end /slow.zip"};
+  for (int i = 0; i < 300 && sortedLog() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(sortedLog(), expected);
+}
+
+TEST_P(HttpFetcherTest, ADownloadLongerThanTheFreeSpaceIsADiskFullAndLeavesTheEarlierFile) {
+  // 2^50 bytes announced: more than any disk this runs on.
+  server_.Put("/m27x/software/Software-1.0.0.22.zip", "");
+  server_.Mark("/m27x/software/Software-1.0.0.22.zip", "huge");
+  const std::string path = folder_.path() + "/archive.zip";
+  WriteText(path, "earlier file");
+  app::HttpFetcher fetcher = MakeFetcher();
+  std::vector<int32_t> seen;
+  EXPECT_EQ(fetcher.DownloadFile(Wide(server_.url("/m27x/software/Software-1.0.0.22.zip")), Wide(path),
+                                 [&](int32_t p) { seen.push_back(p); }),
+            app::kFetchDiskFull);
+  EXPECT_EQ(ReadText(path), "earlier file");
+  for (int32_t p : seen) EXPECT_LT(p, 8) << "the file was never begun";
+}
+
 TEST_P(HttpFetcherTest, ClearingKeepGoingStopsTheTransfer) {
   server_.Put("/big.bin", Body(100000));
   const std::string path = folder_.path() + "/big.bin";
@@ -187,9 +271,16 @@ TEST(FetchHelperTest, AMissingHelperIsNoHandleAndABadCommandLineIsRefused) {
   EXPECT_EQ(fetcher.DownloadFile(L"https://127.0.0.1:1/a.zip", L"/nonexistent/a.zip", app::ProgressSink()),
             app::kFetchFailed);
 
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"text"}, {"text", "u", "1", "2"}, {"file", "u", "p", "1", "2", "x"},
-                                             {"text", "u", "-1", "1", "1"}, {"copy", "u", "1", "1", "1"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {},
+           {"text"},
+           {"text", "u", "1", "2", "3"},
+           {"text", "u", "1", "2", "3", "4", "5"},
+           {"file", "u", "p", "1", "2", "3", "4"},
+           {"file", "u", "p", "1", "2", "3", "4", "x"},
+           {"text", "u", "-1", "1", "1", "5"},
+           {"text", "u", "1", "1", "1", "-5"},
+           {"copy", "u", "1", "1", "1", "1"}}) {
     std::vector<char*> argv{const_cast<char*>("velmora-quillon-fetch")};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -197,6 +288,31 @@ TEST(FetchHelperTest, AMissingHelperIsNoHandleAndABadCommandLineIsRefused) {
     EXPECT_EQ(app::RunFetchHelper(static_cast<int>(argv.size() - 1), argv.data()), 2) << args.size();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("usage:"), std::string::npos);
   }
+}
+
+// A write that finds the file system full: the helper downloads onto a tmpfs of 64 KB of its own
+// (a mount namespace made by unshare, which needs user namespaces or root).
+TEST(FetchHelperTest, AFullFileSystemIsADiskFull) {
+  UpdateServer server;
+  ASSERT_TRUE(server.ready()) << "the test server did not start";
+  server.Put("/big.bin", Body(300000));
+  TempFolder folder("fetch-full");
+  const std::string mount = folder.path() + "/small";
+  std::filesystem::create_directories(mount);
+  const std::string command = "unshare --mount --map-root-user sh -c 'mount -t tmpfs -o size=64k tmpfs \"$0\" "
+                              "2>/dev/null || exit 77; exec \"$@\"' '" +
+                              mount + "' '" + std::string(VQ_FETCH_HELPER) + "' file '" + server.url("/nolength/big.bin") +
+                              "' '" + mount + "/big.bin' 20 1 30 60 16384";
+  FILE* helper = popen(command.c_str(), "r");
+  ASSERT_NE(helper, nullptr);
+  std::string said;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, helper)) > 0;) said.append(buffer, n);
+  const int status = pclose(helper);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace with a tmpfs here";
+  // No length is announced, so only the writes find out: the 64 KB fill up part-way.
+  EXPECT_NE(said.find("D -3 0\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("P 10\n"), std::string::npos) << "the file was begun: " << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfer, HttpFetcherTest, ::testing::Values(false, true),

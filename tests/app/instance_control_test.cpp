@@ -25,12 +25,13 @@ TEST(InstanceControl, StatusNamesSettingsDigitsAndFirmware) {
   feed.ledSwitch = 2;
   EXPECT_EQ(app::StatusText(feed),
             "coolers: 0\nfirmware: not read yet\nsensor: GPU\nunit: Fahrenheit\nlit: no\ndigits: none sent yet\n");
-  feed.NoteFirmwareVersion(258);
+  // Written as the update scheme writes firmware versions: 0x0102 is "102".
+  feed.NoteFirmwareVersion(0x0102);
   feed.ledSwitch = 1;
   feed.deviceType = 0;
   feed.tempeType = 0;
   EXPECT_EQ(app::StatusText(feed),
-            "coolers: 0\nfirmware: 258\nsensor: CPU\nunit: Celsius\nlit: yes\ndigits: none sent yet\n");
+            "coolers: 0\nfirmware: 102\nsensor: CPU\nunit: Celsius\nlit: yes\ndigits: none sent yet\n");
 }
 
 TEST(InstanceControl, StatusAnswersOnlyToSocketsInTheRuntimeFolder) {

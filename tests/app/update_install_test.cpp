@@ -144,6 +144,61 @@ TEST_F(InstallUpdateTest, FailuresKeepTheProgramRunningAndTellTheUser) {
   }
 }
 
+// The version document as `echo` writes it, with a line break: the version offered is the one
+// whose archive is downloaded and whose installer starts.
+TEST_F(InstallUpdateTest, AVersionDocumentEndingInALineBreakInstallsThatVersion) {
+  server_.Put("/m27x/software/version", "1.0.0.22\n");
+  server_.Put("/m27x/software/Software-1.0.0.22.zip",
+              zb::Build({zb::File("Software-1.0.0.22", kInstallerScript, 0100755)}));
+  state_.latestSoftwareVersion = L"";
+  std::vector<std::wstring> offered;
+  app::CheckSoftwareVersion(state_, app::TASK_CHECK_SOFTWARE_SILENT,
+                            [&](int32_t, int32_t newer, const CString& version) {
+                              if (newer) offered.push_back(version.str());
+                            });
+  EXPECT_EQ(offered, std::vector<std::wstring>{L"1.0.0.22"});
+  app::HttpFetcher fetcher;
+  const app::InstallResult result =
+      app::InstallUpdate(state_, app::TASK_INSTALL_SOFTWARE, fetcher, CString(platform::FromUtf8(work_)), app::ProgressSink());
+  ASSERT_EQ(result.outcome, app::InstallOutcome::kLaunched);
+  int status = 0;
+  ASSERT_EQ(waitpid(result.installer, &status, 0), result.installer);
+  EXPECT_TRUE(fs::exists(work_ + "installer-ran"));
+}
+
+// A full disk is told as a full disk: neither as a failed download nor as a damaged archive.
+TEST_F(InstallUpdateTest, AFullDiskIsToldAsAFullDisk) {
+  const std::string archive = "/m27x/software/Software-1.0.0.22.zip";
+  const struct {
+    const char* what;
+    std::string served;
+    bool announcedLongerThanTheDisk;
+  } cases[] = {
+      {"an archive longer than the free space", "", true},
+      {"an archive whose contents would fill the disk", zb::DiskFiller(4096, 0xFFFFFF00u), false},
+  };
+  for (const auto& c : cases) {
+    server_.Put(archive, c.served);
+    if (c.announcedLongerThanTheDisk)
+      server_.Mark(archive, "huge");
+    else
+      server_.Unmark(archive, "huge");
+    app::HttpFetcher fetcher;
+    std::vector<CString> told;
+    bool ended = false;
+    const app::InstallOutcome outcome = app::RunInstallTask(
+                                            state_, app::TASK_INSTALL_SOFTWARE, fetcher, app::ProgressSink(),
+                                            [&](const CString& text) { told.push_back(text); }, [&] { ended = true; })
+                                            .outcome;
+    EXPECT_EQ(outcome, app::InstallOutcome::kDiskFull) << c.what;
+    EXPECT_FALSE(ended) << c.what;
+    ASSERT_EQ(told.size(), 1u) << c.what;
+    EXPECT_EQ(told[0], app::InstallFailureText(app::InstallOutcome::kDiskFull)) << c.what;
+    EXPECT_NE(platform::ToUtf8(told[0].str()).find("disk space"), std::string::npos) << c.what;
+    EXPECT_FALSE(fs::exists(work_ + "Software-1.0.0.22")) << c.what;
+  }
+}
+
 TEST_F(InstallUpdateTest, TheTaskEndsTheProgramAfterALaunch) {
   server_.Put("/m27x/software/Software-1.0.0.22.zip",
               zb::Build({zb::File("Software-1.0.0.22", kInstallerScript, 0100755)}));

@@ -63,6 +63,14 @@ class UpdateServer {
     WriteText(file.string(), contents);
   }
   void Remove(const std::string& path) const { std::filesystem::remove(root_ + path); }
+  // Makes `path` misbehave (https_update_server.py): "drip" (with the bytes a second as
+  // `contents`), "hang" or "huge"; Unmark ends it for later requests.
+  void Mark(const std::string& path, const std::string& kind, const std::string& contents = "") const {
+    Put(path + "." + kind, contents);
+  }
+  void Unmark(const std::string& path, const std::string& kind) const { Remove(path + "." + kind); }
+  // The "begin PATH" and "end PATH" lines of the misbehaving answers so far.
+  std::string RequestLog() const { return ReadText(folder_.path() + "/requests.log"); }
 
  private:
   TempFolder folder_;

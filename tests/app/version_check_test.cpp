@@ -59,9 +59,17 @@ class VersionCheckTest : public ::testing::Test {
     state_ = app::UpdateState::ForHost(CString(platform::FromUtf8(server_.host())));
   }
 
+  // The answers; the version each newer answer handed over goes to offered_.
+  app::CheckResultSink Sink(Posted& posted) {
+    offered_.clear();
+    return [&posted, this](int32_t w, int32_t l, const CString& version) {
+      posted.emplace_back(w, l);
+      offered_ = version.str();
+    };
+  }
   Posted CheckSoftware(int32_t code) {
     Posted posted;
-    app::CheckSoftwareVersion(state_, code, [&](int32_t w, int32_t l) { posted.emplace_back(w, l); });
+    app::CheckSoftwareVersion(state_, code, Sink(posted));
     return posted;
   }
   Posted CheckFirmware(int32_t code, std::optional<int> cooler) {
@@ -72,12 +80,13 @@ class VersionCheckTest : public ::testing::Test {
           if (cooler) version = *cooler;
           return cooler.has_value();
         },
-        [&](int32_t w, int32_t l) { posted.emplace_back(w, l); });
+        Sink(posted));
     return posted;
   }
 
   UpdateServer server_;
   app::UpdateState state_;
+  std::wstring offered_;
 };
 
 TEST_F(VersionCheckTest, SoftwareDocuments) {
@@ -96,13 +105,25 @@ TEST_F(VersionCheckTest, SoftwareDocuments) {
       {"1.0.0.20", kLatest, kNone, L"1.0.0.20"},
       {"0.9.9.99", kLatest, kNone, L"0.9.9.99"},
       {"1.0.1", kNewer, kNewer, L"1.0.1"},
-      {"1.0.0.22\r\n", kNewer, kNewer, L"1.0.0.22\r\n"},
+      // White space and line breaks around the version are no part of it.
+      {"1.0.0.22\r\n", kNewer, kNewer, L"1.0.0.22"},
+      {"1.0.0.22\n", kNewer, kNewer, L"1.0.0.22"},  // as echo writes it
+      {" 1.0.0.22\t", kNewer, kNewer, L"1.0.0.22"},
+      {"1.0.0.21\n", kLatest, kNone, L"1.0.0.21"},
       {"01.0.0.021", kLatest, kNone, L"01.0.0.021"},
+      // Only dotted decimal numbers are versions: anything else is no document and ends the
+      // check silently, like an error page.
       {"\xEF\xBB\xBF"
        "1.0.0.22",
-       kLatest, kNone,
-       L"\xFEFF"
-       L"1.0.0.22"},  // the mark hides the first 1
+       kNone, kNone, L"previous"},
+      {"abc", kNone, kNone, L"previous"},
+      {"x!", kNone, kNone, L"previous"},
+      {"1.0.0.2a", kNone, kNone, L"previous"},
+      {"1..2", kNone, kNone, L"previous"},
+      {"1.0.0.", kNone, kNone, L"previous"},
+      {"-1.0.0.0", kNone, kNone, L"previous"},
+      {"1.0 0.22", kNone, kNone, L"previous"},
+      {"\n", kNone, kNone, L"previous"},
       {std::string("1.0.0.22\0junk", 13), kNewer, kNewer, L"1.0.0.22"},
       {"1.0.0.22\r\n\r\n", kNone, kNone, L"previous"},  // 12 units: not a version document
       {"<html>error</html>", kNone, kNone, L"previous"},
@@ -120,6 +141,10 @@ TEST_F(VersionCheckTest, SoftwareDocuments) {
       EXPECT_EQ(CheckSoftware(code), code == app::TASK_CHECK_SOFTWARE ? c.always : c.silent)
           << what << " code " << code;
       EXPECT_EQ(state_.latestSoftwareVersion.str(), std::wstring(c.latest)) << what << " code " << code;
+      // A newer version is handed over with the answer, as it is offered and later downloaded.
+      if (c.always == kNewer) {
+        EXPECT_EQ(offered_, std::wstring(c.latest)) << what << " code " << code;
+      }
     }
   }
 }
@@ -131,15 +156,23 @@ TEST_F(VersionCheckTest, FirmwareDocumentsAgainstTheCooler) {
   const struct {
     const char* body;
     std::optional<int> cooler;
-    Posted always;  // task code 4
-    Posted silent;  // task code 6
+    Posted always;       // task code 4
+    Posted silent;       // task code 6
+    const char* latest;  // the version kept (and offered)
   } cases[] = {
-      {"106", 0x0105, kNewer, kNewer},     {"106", 0x0106, kLatest, kNone},
-      {"106", 0x0107, kLatest, kNone},     {"106", std::nullopt, kLatest, kNone},  // no cooler
-      {"1", 0xFD00, kNewer, kNewer},    // an unreadable answer: "fd00" reads as 0
-      {"110", 0x010A, kNewer, kNewer},  // 0x010A reads as 10
-      {"106\r\n", 0x0105, kNewer, kNewer}, {"12345678901", 0x0105, kNone, kNone},  // 11 units
-      {nullptr, 0x0105, kNone, kNone},
+      {"106", 0x0105, kNewer, kNewer, "106"},
+      {"106", 0x0106, kLatest, kNone, "106"},
+      {"106", 0x0107, kLatest, kNone, "106"},
+      {"106", std::nullopt, kLatest, kNone, "106"},  // no cooler
+      {"1", 0xFD00, kNewer, kNewer, "1"},            // an unreadable answer: "fd00" reads as 0
+      {"110", 0x010A, kNewer, kNewer, "110"},        // 0x010A reads as 10
+      {"106\r\n", 0x0105, kNewer, kNewer, "106"},
+      {"106\n", 0x0105, kNewer, kNewer, "106"},
+      {"12345678901", 0x0105, kNone, kNone, ""},  // 11 units
+      {"107x", 0x0105, kNone, kNone, ""},        // no number
+      {"1.0.7", 0x0105, kNone, kNone, ""},
+      {"abc", 0x0105, kNone, kNone, ""},
+      {nullptr, 0x0105, kNone, kNone, ""},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.body ? c.body : "(none)") + " cooler " +
@@ -153,7 +186,10 @@ TEST_F(VersionCheckTest, FirmwareDocumentsAgainstTheCooler) {
       EXPECT_EQ(CheckFirmware(code, c.cooler), code == app::TASK_CHECK_FIRMWARE ? c.always : c.silent)
           << what << " code " << code;
       // Emptied at the start of every firmware check, so a refused document leaves it empty.
-      EXPECT_EQ(state_.latestFirmwareVersion.str(), c.always.empty() ? std::wstring() : platform::FromUtf8(c.body)) << what;
+      EXPECT_EQ(state_.latestFirmwareVersion.str(), platform::FromUtf8(c.latest)) << what;
+      if (c.always == kNewer) {
+        EXPECT_EQ(offered_, platform::FromUtf8(c.latest)) << what;
+      }
     }
   }
 }
@@ -183,7 +219,7 @@ TEST_F(VersionCheckTest, TaskCodesAndTheSilentChecksSetting) {
   for (const auto& c : cases) {
     Posted posted;
     app::UpdateTaskSinks sinks;
-    sinks.postCheckResult = [&](int32_t w, int32_t l) { posted.emplace_back(w, l); };
+    sinks.postCheckResult = [&](int32_t w, int32_t l, const CString&) { posted.emplace_back(w, l); };
     sinks.queryFirmware = [](int& version) {
       version = 0x0106;
       return true;

@@ -17,15 +17,21 @@ using namespace std::chrono_literals;
 // The feed with its task bodies and feed step recorded instead of carried out.
 class RecordingFeed : public app::CoolerFeed {
  public:
+  ~RecordingFeed() override { StopWorkers(); }
+  bool HasUpdateTasks() const override { return true; }
   void RefreshDevices() override { Note(1); }
-  void CheckSoftwareVersion(bool reportAlways) override { Note(reportAlways ? 3 : 5); }
-  void CheckFirmwareVersion(bool reportAlways) override { Note(reportAlways ? 4 : 6); }
-  void InstallSoftwareUpdate() override { Note(7); }
-  void InstallFirmwareUpdate() override { Note(8); }
+  void CarryOutUpdateTask(int32_t code, int) override { Note(code); }
 
   std::vector<int> Done() {
     std::lock_guard<std::mutex> hold(lock_);
     return done_;
+  }
+  // The bodies done so far of the update codes (3 to 8) only, or of the others only.
+  std::vector<int> Done(bool updates) {
+    std::vector<int> picked;
+    for (int code : Done())
+      if ((code >= 3) == updates) picked.push_back(code);
+    return picked;
   }
   // Waits until `count` bodies ran (or 5 s passed).
   bool WaitFor(size_t count) {
@@ -53,7 +59,26 @@ TEST(Worker, RunTakesOneCodePerCallAndDropsCodesWithoutBody) {
     ++calls;
   }
   EXPECT_EQ(calls, 13);
-  EXPECT_EQ(feed.Done(), (std::vector<int>{5, 1, 6, 3, 4, 7, 8, 1, 1}));
+  // The refreshes ran here; the update codes were handed to the update worker, in their order.
+  EXPECT_EQ(feed.Done(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(feed.updateWorker.Pending(), 6u);
+  feed.updateWorker.StartWorker();
+  ASSERT_TRUE(feed.WaitFor(9));
+  EXPECT_EQ(feed.Done(), (std::vector<int>{1, 1, 1, 5, 6, 3, 4, 7, 8}));
+}
+
+TEST(Worker, WithoutUpdateTasksTheUpdateCodesAreDropped) {
+  class HeadlessFeed : public RecordingFeed {
+   public:
+    bool HasUpdateTasks() const override { return false; }
+  } feed;
+  for (int code : {5, 1, 6, 3, 4, 7, 8}) feed.PostTask(code);
+  for (int i = 0; i < 7; ++i) feed.Run();
+  EXPECT_EQ(feed.Done(), (std::vector<int>{1}));
+  EXPECT_EQ(feed.updateWorker.Pending(), 0u);
+  feed.StartWorkers();
+  EXPECT_EQ(feed.updateWorker.running.load(), 0) << "no update worker where there are no update tasks";
+  EXPECT_TRUE(feed.StopWorkers());
 }
 
 TEST(Worker, EmptyQueueWithoutCoolerDoesNothing) {
@@ -67,7 +92,7 @@ TEST(Worker, EmptyQueueWithoutCoolerDoesNothing) {
 
 TEST(Worker, StartedWorkerCarriesOutCodesInOrderIncludingOnesQueuedLater) {
   RecordingFeed feed;
-  feed.StartWorker();
+  feed.StartWorkers();
   EXPECT_EQ(feed.intervalMs, 16u);
   EXPECT_EQ(feed.loopMode, 1);
   feed.PostTask(5);
@@ -77,11 +102,16 @@ TEST(Worker, StartedWorkerCarriesOutCodesInOrderIncludingOnesQueuedLater) {
   feed.PostTask(4);
   feed.PostTask(2);
   feed.PostTask(3);
-  ASSERT_TRUE(feed.WaitFor(5));
-  feed.StopWorker();
-  EXPECT_EQ(feed.Done(), (std::vector<int>{5, 1, 6, 4, 3}));
+  feed.PostTask(1);
+  ASSERT_TRUE(feed.WaitFor(6));
+  EXPECT_TRUE(feed.StopWorkers());
+  // Two threads: each kind in the order queued.
+  EXPECT_EQ(feed.Done(true), (std::vector<int>{5, 6, 4, 3}));
+  EXPECT_EQ(feed.Done(false), (std::vector<int>{1, 1}));
   EXPECT_EQ(feed.running.load(), 0);
   EXPECT_EQ(feed.doneEvent, nullptr);
+  EXPECT_EQ(feed.updateWorker.running.load(), 0);
+  EXPECT_EQ(feed.updateWorker.doneEvent, nullptr);
 }
 
 TEST(Worker, StartTwiceStartsOneThread) {
@@ -102,7 +132,7 @@ TEST(Worker, StopWithoutStartReturnsAtOnce) {
 }
 
 // A worker whose step blocks until released, to stop it in the middle of a task.
-class BlockingWorker : public CThreadBasic {
+class BlockingWorker : public app::CThreadBasic {
  public:
   void Run() override {
     entered = true;
@@ -118,7 +148,7 @@ TEST(Worker, StopGivesUpAfterASecondAndTheThreadStillEndsSafely) {
   BlockingWorker worker;
   worker.StartWorker();
   while (!worker.entered) std::this_thread::sleep_for(1ms);
-  std::weak_ptr<WorkerEvent> event = worker.doneEvent;
+  std::weak_ptr<app::WorkerEvent> event = worker.doneEvent;
   const auto start = std::chrono::steady_clock::now();
   worker.StopWorker();
   const auto waited = std::chrono::steady_clock::now() - start;
@@ -126,7 +156,7 @@ TEST(Worker, StopGivesUpAfterASecondAndTheThreadStillEndsSafely) {
   EXPECT_LT(waited, 3s);
   EXPECT_EQ(worker.doneEvent, nullptr);
   // The thread still holds its event and sets it when the task returns.
-  std::shared_ptr<WorkerEvent> held = event.lock();
+  std::shared_ptr<app::WorkerEvent> held = event.lock();
   ASSERT_NE(held, nullptr);
   worker.release = true;
   std::unique_lock<std::mutex> hold(held->lock);
@@ -138,7 +168,7 @@ TEST(Worker, ThreadThatOutlivedAStopEndsWhenTheWorkerIsStartedAgain) {
   BlockingWorker worker;
   worker.StartWorker();
   while (!worker.entered) std::this_thread::sleep_for(1ms);
-  std::shared_ptr<WorkerEvent> first = worker.doneEvent;
+  std::shared_ptr<app::WorkerEvent> first = worker.doneEvent;
   worker.StopWorker();  // gives up: the task still runs
   worker.StartWorker();
   ASSERT_NE(worker.doneEvent, first);
@@ -162,7 +192,7 @@ TEST(Worker, StopDuringTheFeedSleepReturnsWhenTheThreadEnds) {
   feed.StartWorker();
   feed.PostTask(app::TASK_REFRESH_DEVICES);
   std::this_thread::sleep_for(300ms);  // well inside a feed step's pause
-  std::shared_ptr<WorkerEvent> event = feed.doneEvent;
+  std::shared_ptr<app::WorkerEvent> event = feed.doneEvent;
   const auto start = std::chrono::steady_clock::now();
   feed.StopWorker();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
@@ -201,7 +231,7 @@ class CountingFeed : public RecordingFeed {
 
 TEST(Worker, IdleWorkerWithoutCoolerSleepsUntilACodeIsPosted) {
   CountingFeed feed;
-  feed.StartWorker();
+  feed.StartWorkers();
   feed.PostTask(app::TASK_REFRESH_DEVICES);  // records 1; no cooler is present afterwards
   ASSERT_TRUE(feed.WaitFor(1));
   ASSERT_TRUE(feed.WaitForIdle(1));
@@ -215,7 +245,7 @@ TEST(Worker, IdleWorkerWithoutCoolerSleepsUntilACodeIsPosted) {
   feed.PostTask(3);
   ASSERT_TRUE(feed.WaitFor(3));
   EXPECT_EQ(feed.Done(), (std::vector<int>{1, 4, 3}));
-  EXPECT_TRUE(feed.StopWorker()) << "an idle worker ends at once when asked";
+  EXPECT_TRUE(feed.StopWorkers()) << "idle workers end at once when asked";
   EXPECT_EQ(feed.running.load(), 0);
 }
 
@@ -227,7 +257,7 @@ struct Gate {
   bool open = false;
 };
 
-class GatedWorker : public CThreadBasic {
+class GatedWorker : public app::CThreadBasic {
  public:
   explicit GatedWorker(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
   void Run() override {
@@ -250,7 +280,7 @@ TEST(Worker, ThreadLeavesItsOwnerAloneAfterAStopThatGaveUp) {
     std::unique_lock<std::mutex> hold(gate->lock);
     ASSERT_TRUE(gate->changed.wait_for(hold, 5s, [&] { return gate->entered; }));
   }
-  const std::shared_ptr<WorkerEvent> event = worker->doneEvent;
+  const std::shared_ptr<app::WorkerEvent> event = worker->doneEvent;
   EXPECT_FALSE(worker->StopWorker()) << "the task still runs";
   // What the window mode's end does next: the owner goes (a sanitizer build reports any later use).
   delete worker;

@@ -31,182 +31,25 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import time
+
+from e2e_support import CPU_SENSOR, GPU_SENSOR, TITLE, ProgramRun, fail, report_hex, run_scenario, write
 
 SCENARIO, PROGRAM, COOLER_LIBRARY = sys.argv[1], sys.argv[2], sys.argv[3]
 SIGNAL_PROBE_LIBRARY = sys.argv[4] if len(sys.argv) > 4 else None
-SERVER = os.path.join(os.path.dirname(PROGRAM), "Senvara", "Thermwatch")
-FALLBACK_SERVER = os.path.join(os.path.dirname(PROGRAM), "SenvaraWin7", "Thermwatch")
-TITLE = "Velmora Quillon"
 
 
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    raise SystemExit(1)
-
-
-def report_hex(digits):
-    """The log line's bytes of a display report with the three digits."""
-    return "07ffff" + "".join("%02x" % d for d in digits) + "00" * 59
-
-
-def write(path, text):
-    with open(path, "w") as f:
-        f.write(text)
-
-
-def make_sysfs(root, cpu=True):
-    sensors = {
-        "hwmon1": {"name": "amdgpu\n", "temp1_input": "61000\n", "temp1_label": "edge\n"},
-    }
+def new_run(work, coolers, cpu=True):
+    hwmon = {"hwmon1": GPU_SENSOR}
     if cpu:
-        sensors["hwmon0"] = {"name": "coretemp\n", "temp1_input": "45900\n", "temp1_label": "Package id 0\n"}
-    for node, files in sensors.items():
-        folder = os.path.join(root, "class", "hwmon", node)
-        os.makedirs(folder)
-        for name, text in files.items():
-            write(os.path.join(folder, name), text)
-
-
-class Run:
-    def __init__(self, work, coolers, cpu=True):
-        self.work = work
-        self.log = os.path.join(work, "reports.log")
-        self.control = os.path.join(work, "cooler-control")
-        self.runtime = os.path.join(work, "runtime")
-        self.map_name = "vq_e2e_%d_%s" % (os.getpid(), SCENARIO)
-        os.mkdir(self.runtime, 0o700)
-        os.mkdir(os.path.join(work, "config"))
-        make_sysfs(os.path.join(work, "sys"), cpu)
-        write(self.control, "")
-        env = dict(os.environ)
-        env.update({
-            "LD_PRELOAD": COOLER_LIBRARY,
-            "VIRTUAL_COOLER": "count=%d,control=%s" % (coolers, self.control),
-            "VIRTUAL_COOLER_LOG": self.log,
-            "XDG_CONFIG_HOME": os.path.join(work, "config"),
-            "XDG_RUNTIME_DIR": self.runtime,
-            "VQ_HARDWARE_MAP_NAME": self.map_name,
-            # The device-change test command is off in a normal run.
-            "VQ_TEST_HOOKS": "1",
-            "THERMWATCH_SYSFS": os.path.join(work, "sys"),
-            "THERMWATCH_NVML": os.path.join(work, "no-nvml.so"),
-        })
-        # A sanitized program accepts the preloaded library only with this option.
-        asan = env.get("ASAN_OPTIONS", "")
-        if "verify_asan_link_order" not in asan:
-            env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
-        self.env = env
-        self.process = None
-        self.error_text = None
-
-    def start(self):
-        self.process = subprocess.Popen([PROGRAM, "--headless"], env=self.env, stderr=subprocess.PIPE)
-
-    def errors(self):
-        """The program's standard error, once it has ended."""
-        if self.error_text is None:
-            self.error_text = self.process.stderr.read().decode(errors="replace")
-        return self.error_text
-
-    def blocked_signals(self):
-        try:
-            with open("/proc/%d/status" % self.process.pid) as f:
-                for line in f:
-                    if line.startswith("SigBlk:"):
-                        return int(line.split()[1], 16)
-        except OSError:
-            pass
-        return 0
-
-    def wait_signal_taken(self, sig, timeout=10.0):
-        """Waits until `sig`, blocked in the program, is no longer pending: its loop has read it
-        (and acted on it before it answers anything sent afterwards)."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            pending = 0
-            with open("/proc/%d/status" % self.process.pid) as f:
-                for line in f:
-                    if line.startswith(("SigPnd:", "ShdPnd:")):
-                        pending |= int(line.split()[1], 16)
-            if not pending & (1 << (sig - 1)):
-                return
-            if self.process.poll() is not None:
-                fail("the program ended with %s while signal %d was pending" % (self.process.returncode, sig))
-            time.sleep(0.02)
-        fail("signal %d stayed pending for %.0f s" % (sig, timeout))
-
-    def program(self, *args):
-        return subprocess.run([PROGRAM] + list(args), env=self.env, capture_output=True, text=True, timeout=30)
-
-    def lines(self):
-        try:
-            with open(self.log) as f:
-                return [line.split() for line in f.read().splitlines() if line.strip()]
-        except FileNotFoundError:
-            return []
-
-    def wait_for_reports(self, digits, devices, after=0, timeout=15.0):
-        """Waits until every device in `devices` got the report with `digits` after line `after`."""
-        wanted = report_hex(digits)
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            seen = {int(device) for device, data in self.lines()[after:] if data == wanted}
-            if set(devices) <= seen:
-                return len(self.lines())
-            if self.process.poll() is not None:
-                fail("the program ended early with %s" % self.process.returncode)
-            time.sleep(0.2)
-        fail("no report %s for devices %s; last lines: %s" % (digits, devices, self.lines()[-4:]))
-
-    def command(self, text):
-        sender = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-        sender.sendto(text.encode(), os.path.join(self.runtime, TITLE + ".socket"))
-        sender.close()
-
-    def server_pids(self):
-        """The monitor servers started for this run (found by executable and block name)."""
-        pids = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                exe = os.path.realpath("/proc/%s/exe" % entry)
-                if exe not in (os.path.realpath(SERVER), os.path.realpath(FALLBACK_SERVER)):
-                    continue
-                with open("/proc/%s/environ" % entry, "rb") as f:
-                    environ = f.read().split(b"\0")
-                with open("/proc/%s/stat" % entry) as f:
-                    state = f.read().rsplit(")", 1)[1].split()[0]
-            except OSError:
-                continue
-            if state != "Z" and ("VQ_HARDWARE_MAP_NAME=" + self.map_name).encode() in environ:
-                pids.append(int(entry))
-        return pids
-
-    def stop(self, sig):
-        self.process.send_signal(sig)
-        try:
-            code = self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            fail("the program did not end on signal %d" % sig)
-        return code
-
-    def cleanup(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        for pid in self.server_pids():
-            os.kill(pid, signal.SIGKILL)
-        try:
-            os.unlink("/dev/shm/" + self.map_name)
-        except OSError:
-            pass
+        hwmon["hwmon0"] = CPU_SENSOR
+    # The device-change test command is off in a normal run.
+    return ProgramRun(PROGRAM, COOLER_LIBRARY, work, SCENARIO, coolers=coolers, hwmon=hwmon, cooler_control=True,
+                      extra_env={"VQ_TEST_HOOKS": "1"})
 
 
 def scenario_feed(run):
-    run.start()
+    run.start("--headless")
     # CPU 45.9 C on both coolers (the very first reports may show 000 until the server writes).
     count = run.wait_for_reports((0, 4, 5), [0, 1], timeout=20)
     if not run.server_pids():
@@ -307,11 +150,11 @@ def scenario_feed(run):
             if text in lines[i]:
                 return i
         fail("no line with %r on standard error:\n%s" % (text, "\n".join(lines)))
-    started = find("started: velmora-quillon 1.0.0.21; 2 coolers: /dev/hidraw-virtual-cooler/0/display (firmware 262)")
+    started = find("started: velmora-quillon 1.0.0.21; 2 coolers: /dev/hidraw-virtual-cooler/0/display (firmware 106)")
     out_of_range = find('setting out of range: tempe_type="2"', started)
     unplugged = find("cooler unplugged: /dev/hidraw-virtual-cooler/0/display", out_of_range)
     find("cooler unplugged: /dev/hidraw-virtual-cooler/1/display", out_of_range)
-    find("cooler plugged in: /dev/hidraw-virtual-cooler/0/display (firmware 262)", unplugged)
+    find("cooler plugged in: /dev/hidraw-virtual-cooler/0/display (firmware 106)", unplugged)
     if sum("setting out of range" in line for line in lines) != 1:
         fail("the value out of range was not said exactly once:\n%s" % "\n".join(lines))
     if len(lines) > 25:
@@ -331,7 +174,7 @@ def scenario_no_cooler(run):
 
     # SIGTERM as soon as the program has taken its signals (the first thing it does) ends it
     # with 0, wherever in its start it is.
-    run.start()
+    run.start("--headless")
     deadline = time.time() + 10
     while not run.blocked_signals() & (1 << (signal.SIGTERM - 1)):
         if time.time() > deadline or run.process.poll() is not None:
@@ -342,7 +185,7 @@ def scenario_no_cooler(run):
         fail("exit code %d after SIGTERM at the start: %s" % (code, run.errors()))
     run.error_text = None
 
-    run.start()
+    run.start("--headless")
     time.sleep(3)
     if run.process.poll() is not None:
         fail("the program ended without a cooler: %s" % run.process.returncode)
@@ -377,7 +220,7 @@ def stop_and_check_servers_end(run):
 
 def scenario_server(run):
     started = time.time()
-    run.start()
+    run.start("--headless")
     count = run.wait_for_reports((0, 4, 5), [0, 1], timeout=20)
     first = wait_for_single_server(run)
     time.sleep(max(0.0, started + 4.5 - time.time()))  # the watchdog (every 3 s) has seen it
@@ -409,7 +252,7 @@ def scenario_server(run):
 
 
 def scenario_no_cpu(run):
-    run.start()
+    run.start("--headless")
     wait_for_single_server(run)
     # Long enough for several watchdog ticks (the old watchdog started a server on each).
     for _ in range(12):
@@ -444,7 +287,7 @@ REFUSED_SETTINGS_FILES = (
 
 
 def scenario_refused_settings(run):
-    run.start()
+    run.start("--headless")
     count = run.wait_for_reports((0, 4, 5), [0, 1], timeout=20)
     if run.program("--set", "tempe_type=1").returncode != 0:
         fail("--set tempe_type=1 failed")
@@ -501,7 +344,7 @@ def scenario_signal_at_load(run):
 
     # SIGHUP from a library's constructor: taken as a reload, the feed runs.
     run.env = dict(env, VQ_SIGNAL_AT_LOAD="HUP")
-    run.start()
+    run.start("--headless")
     run.wait_for_reports((0, 4, 5), [0, 1], timeout=20)
     code = run.stop(signal.SIGTERM)
     if code != 0:
@@ -510,7 +353,7 @@ def scenario_signal_at_load(run):
 
     # SIGHUP and SIGTERM from there: a clean end with 0, not death by the signal.
     run.env = dict(env, VQ_SIGNAL_AT_LOAD="HUP,TERM")
-    run.start()
+    run.start("--headless")
     try:
         code = run.process.wait(timeout=30)
     except subprocess.TimeoutExpired:
@@ -520,21 +363,11 @@ def scenario_signal_at_load(run):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="vq-e2e-%s-%d-" % (SCENARIO, os.getpid()))
-    run = Run(work, 0 if SCENARIO == "no_cooler" else 2, cpu=SCENARIO != "no_cpu")
-    try:
-        scenarios = {"feed": scenario_feed, "no_cooler": scenario_no_cooler, "server": scenario_server,
-                     "no_cpu": scenario_no_cpu, "refused_settings": scenario_refused_settings,
-                     "signal_at_load": scenario_signal_at_load}
-        scenarios[SCENARIO](run)
-    finally:
-        run.cleanup()
-        if run.process and run.process.stderr:
-            errors = run.errors()
-            if errors:
-                print("program's standard error:\n" + errors, file=sys.stderr)
-        shutil.rmtree(work, ignore_errors=True)
-    print("PASS " + SCENARIO)
+    scenarios = {"feed": scenario_feed, "no_cooler": scenario_no_cooler, "server": scenario_server,
+                 "no_cpu": scenario_no_cpu, "refused_settings": scenario_refused_settings,
+                 "signal_at_load": scenario_signal_at_load}
+    run_scenario(SCENARIO, lambda work: new_run(work, 0 if SCENARIO == "no_cooler" else 2, cpu=SCENARIO != "no_cpu"),
+                 lambda run, work: scenarios[SCENARIO](run))
 
 
 if __name__ == "__main__":

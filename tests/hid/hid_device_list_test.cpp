@@ -14,10 +14,10 @@ std::string Zeros(size_t bytes) { return std::string(bytes * 2, '0'); }
 
 TEST_F(HidDeviceListTest, TwoCoolersGiveTwoRecordsAndTheSameReportInEnumerationOrder) {
   Configure("count=2,release=0x0123");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   ASSERT_EQ(list.Count(), 2);
   for (int i = 0; i < 2; ++i) {
-    const HidDeviceRecord* record = list.Record(i);
+    const app::HidDeviceRecord* record = list.Record(i);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->index, i);
     EXPECT_EQ(record->vendorId, 0x1A2C);
@@ -31,27 +31,27 @@ TEST_F(HidDeviceListTest, TwoCoolersGiveTwoRecordsAndTheSameReportInEnumerationO
   EXPECT_EQ(virtual_cooler_stat("open_handles"), 2);
 
   std::vector<unsigned char> report = DisplayReport();
-  EXPECT_TRUE(list.WriteAll(report.data()));
+  EXPECT_TRUE(list.WriteAll(report.data(), report.size()));
   std::string sent = "07ffff000405" + Zeros(59);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"0 " + sent, "1 " + sent}));
 }
 
-TEST_F(HidDeviceListTest, DisplayReportIsTheFirst64BytesAndAZero) {
+TEST_F(HidDeviceListTest, AWriteSendsExactlyTheReportItWasGiven) {
   Configure("count=1");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   ASSERT_EQ(list.Count(), 1);
-  std::vector<unsigned char> report(80, 0xCC);  // bytes past 64 must not be sent
-  report[0] = 0x07;
-  report[63] = 0xAB;
-  EXPECT_TRUE(list.WriteAll(report.data()));
-  std::vector<unsigned char> expected(report.begin(), report.begin() + 64);
-  expected.push_back(0x00);
+  std::vector<unsigned char> buffer(80, 0xCC);  // bytes past the report's size must not be sent
+  buffer[0] = 0x07;
+  buffer[63] = 0xAB;
+  buffer[64] = 0xCD;  // the last byte of the report arrives as given
+  EXPECT_TRUE(list.WriteAll(buffer.data(), app::kDisplayReportSize));
+  std::vector<unsigned char> expected(buffer.begin(), buffer.begin() + app::kDisplayReportSize);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{LogLine(0, expected)}));
 }
 
 TEST_F(HidDeviceListTest, CoolerWithoutDisplayCollectionGivesNoRecord) {
   Configure("count=1,display=0");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(virtual_cooler_stat("opens"), 1);
   EXPECT_EQ(virtual_cooler_stat("closes"), 1);
@@ -59,7 +59,7 @@ TEST_F(HidDeviceListTest, CoolerWithoutDisplayCollectionGivesNoRecord) {
 
 TEST_F(HidDeviceListTest, OtherDevicesAreNotOpened) {
   Configure("count=2,vid.1=0x046D,pid.1=0xC52B");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   ASSERT_EQ(list.Count(), 1);
   EXPECT_STREQ(list.Record(0)->path, "/dev/hidraw-virtual-cooler/0/display");
   EXPECT_EQ(virtual_cooler_stat("opens"), 2);
@@ -67,21 +67,21 @@ TEST_F(HidDeviceListTest, OtherDevicesAreNotOpened) {
 
 TEST_F(HidDeviceListTest, WriteAllIsFalseBeforeTheFirstRefreshAndTrueAfterOneThatFoundNothing) {
   Configure("count=0");
-  CHidDeviceList& list = CHidDeviceList::GetDeviceList();
+  app::CHidDeviceList& list = app::CHidDeviceList::GetDeviceList();
   std::vector<unsigned char> report = DisplayReport();
   EXPECT_FALSE(list.IsOpened());
-  EXPECT_FALSE(list.WriteAll(report.data()));
+  EXPECT_FALSE(list.WriteAll(report.data(), report.size()));
 
   Refresh();
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_TRUE(list.WriteAll(report.data()));
+  EXPECT_TRUE(list.WriteAll(report.data(), report.size()));
   EXPECT_TRUE(LogLines().empty());
   EXPECT_EQ(virtual_cooler_stat("feature_writes"), 0);
 }
 
 TEST_F(HidDeviceListTest, SecondCloseAllDoesNothing) {
   Configure("count=1");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   ASSERT_EQ(list.Count(), 1);
   list.CloseAll();
   EXPECT_FALSE(list.IsOpened());
@@ -91,13 +91,13 @@ TEST_F(HidDeviceListTest, SecondCloseAllDoesNothing) {
   list.CloseAll();
   EXPECT_EQ(virtual_cooler_stat("closes"), closes);
   std::vector<unsigned char> report = DisplayReport();
-  EXPECT_FALSE(list.WriteAll(report.data()));
+  EXPECT_FALSE(list.WriteAll(report.data(), report.size()));
 }
 
 TEST_F(HidDeviceListTest, RefreshReopensWithoutLeakingDevices) {
   Configure("count=2");
   for (int round = 0; round < 3; ++round) {
-    CHidDeviceList& list = Refresh();
+    app::CHidDeviceList& list = Refresh();
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Record(0)->index, 0);
     EXPECT_EQ(list.Record(1)->index, 1);
@@ -107,7 +107,7 @@ TEST_F(HidDeviceListTest, RefreshReopensWithoutLeakingDevices) {
 
 TEST_F(HidDeviceListTest, CoolerThatCannotBeOpenedIsSkipped) {
   Configure("count=2,fail.0=open");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Record(0)->index, 0);
   EXPECT_STREQ(list.Record(0)->path, "/dev/hidraw-virtual-cooler/1/display");
@@ -115,7 +115,7 @@ TEST_F(HidDeviceListTest, CoolerThatCannotBeOpenedIsSkipped) {
 
 TEST_F(HidDeviceListTest, ProductStringIsKeptAndEmptyWhenUnreadable) {
   Configure("count=2,product=Quillon Test \xC2\xB0,fail.1=product");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Record(0)->productName, L"Quillon Test \u00B0");
   EXPECT_TRUE(list.Record(1)->productName.IsEmpty());
@@ -130,9 +130,9 @@ TEST_F(HidDeviceListTest, PathLongerThanTheRecordFieldIsRefused) {
   for (Case c : {Case{1023, true}, Case{1024, false}, Case{5000, false}}) {
     SCOPED_TRACE(c.length);
     Configure("count=2,pathlen.0=" + std::to_string(c.length));
-    CHidDeviceList& list = Refresh();
+    app::CHidDeviceList& list = Refresh();
     ASSERT_EQ(list.Count(), c.kept ? 2 : 1);
-    const HidDeviceRecord* first = list.Record(0);
+    const app::HidDeviceRecord* first = list.Record(0);
     if (c.kept) {
       EXPECT_EQ(std::strlen(first->path), 1023u);
       EXPECT_EQ(std::string(first->path).substr(0, 29), "/dev/hidraw-virtual-cooler/0/");
@@ -159,7 +159,7 @@ class FirmwareQueryTest : public VirtualCoolerTest, public ::testing::WithParamI
 TEST_P(FirmwareQueryTest, AnswersOrFails) {
   const QueryCase& c = GetParam();
   Configure(c.settings);
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   int version = -1;
   EXPECT_EQ(list.QueryFirmwareVersion(version), c.ok);
   if (c.ok) {
@@ -185,18 +185,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HidDeviceListTest, QueryBeforeAnyRefreshFails) {
   Configure("count=1");
   int version = -1;
-  EXPECT_FALSE(CHidDeviceList::GetDeviceList().QueryFirmwareVersion(version));
+  EXPECT_FALSE(app::CHidDeviceList::GetDeviceList().QueryFirmwareVersion(version));
   EXPECT_EQ(version, -1);
   EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(HidDeviceListTest, UnpluggedCoolerStaysListedAndItsWritesFailUntilTheNextRefresh) {
   Configure("count=2");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   ASSERT_EQ(list.Count(), 2);
   WriteControl("plugged.0=0\n");
   std::vector<unsigned char> report = DisplayReport();
-  EXPECT_TRUE(list.WriteAll(report.data()));
+  EXPECT_TRUE(list.WriteAll(report.data(), report.size()));
   EXPECT_EQ(list.Count(), 2);
   std::string sent = "07ffff000405" + Zeros(59);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"1 " + sent}));
@@ -213,7 +213,7 @@ TEST_F(HidDeviceListTest, FailedInitialisationIsRetriedAtEachEnumeration) {
   }
   WriteControl("fail=init");
   Configure("count=1");
-  CHidDeviceList& list = Refresh();
+  app::CHidDeviceList& list = Refresh();
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(virtual_cooler_stat("enumerations"), 0);  // nothing is enumerated while uninitialised
   EXPECT_EQ(virtual_cooler_stat("init_calls"), 2);    // at construction and at the enumeration

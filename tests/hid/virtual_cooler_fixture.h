@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display_report.h"
 #include "app/hid_device_list.h"
 #include "tools/virtualcooler/virtual_cooler_hooks.h"
 
@@ -28,7 +29,7 @@ class VirtualCoolerTest : public ::testing::Test {
 
   void TearDown() override {
     // Leaves the list as a fresh process has it, for runs of several tests in one process.
-    CHidDeviceList& list = CHidDeviceList::GetDeviceList();
+    app::CHidDeviceList& list = app::CHidDeviceList::GetDeviceList();
     list.CloseAll();
     list.ClearFilters();
     EXPECT_EQ(virtual_cooler_stat("open_handles"), 0) << "devices left open";
@@ -51,8 +52,8 @@ class VirtualCoolerTest : public ::testing::Test {
   void RemoveControl() { std::filesystem::remove(controlPath_); }
 
   // The refresh task's sequence on the device list.
-  static CHidDeviceList& Refresh() {
-    CHidDeviceList& list = CHidDeviceList::GetDeviceList();
+  static app::CHidDeviceList& Refresh() {
+    app::CHidDeviceList& list = app::CHidDeviceList::GetDeviceList();
     list.ClearFilters();
     list.AddFilter(0x1A2C, 0x434D, L"", 1);
     list.CloseAll();
@@ -81,7 +82,7 @@ class VirtualCoolerTest : public ::testing::Test {
 
   // The display report for the digits 0, 4, 5: 07 FF FF 00 04 05 and zeros, 64 bytes.
   static std::vector<unsigned char> DisplayReport() {
-    std::vector<unsigned char> report(64, 0);
+    std::vector<unsigned char> report(app::kDisplayReportSize, 0);
     report[0] = 0x07;
     report[1] = report[2] = 0xFF;
     report[4] = 4;

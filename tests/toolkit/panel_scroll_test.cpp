@@ -56,8 +56,8 @@ class PanelScrollTest : public testing::Test {
  protected:
   RecordingOwner owner;
   TestPanel panel{&owner, 20, CRect(10, 10, 110, 60), TRUE};
-  Zelvo::MScroll* Down() { return panel.GetScrollVertical(); }
-  Zelvo::MScroll* Across() { return panel.GetScrollHorizontal(); }
+  Zelvo::MScrollBar* Down() { return panel.GetScrollVertical(); }
+  Zelvo::MScrollBar* Across() { return panel.GetScrollHorizontal(); }
 };
 
 TEST_F(PanelScrollTest, BarsLieAlongTheEdgesAndAreActiveOnlyWhereTheContentOverflows) {

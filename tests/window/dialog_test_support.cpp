@@ -87,6 +87,7 @@ void TestDialog::InitUI(CRect client) {
 LRESULT TestDialog::OnMessage(UINT controlId, UINT event, WPARAM wParam, LPARAM lParam) {
   Events().push_back("dialog:notify" + std::to_string(controlId) + "/" + std::to_string(event) + "/" +
                      std::to_string(wParam) + "/" + std::to_string(lParam));
+  if (onMessage) onMessage(*this, controlId, event);
   return 0;
 }
 

@@ -68,10 +68,18 @@ class TestDialog : public Zelvo::MDialog {
   void SetColourKey(COLORREF key) { colourKey_ = key; }
   void UISize(CRect client) override { uiSizes.push_back(client); }
   BOOL OnClose() override { return closeAnswer; }
+  BOOL OnLButtonDown(UINT keys, CPoint point) override {
+    if (onLButtonDown) onLButtonDown(*this, point);
+    return MDialog::OnLButtonDown(keys, point);
+  }
 
   std::function<void(TestDialog&, CRect)> build;
   // A message this dialog answers by calling `onAppMessage` (used to act inside the modal loop).
   std::function<void(TestDialog&)> onAppMessage;
+  // Runs in OnMessage after the notification is recorded.
+  std::function<void(TestDialog&, UINT controlId, UINT event)> onMessage;
+  // Runs in the dialog's own press handler, before the paint manager routes the press.
+  std::function<void(TestDialog&, CPoint)> onLButtonDown;
   std::vector<CRect> uiSizes;
   BOOL closeAnswer = TRUE;
   int captionPresses = 0;  // WM_NCLBUTTONDOWN with HTCAPTION that reached the dialog

@@ -1,7 +1,7 @@
 // The loading window on the offscreen backend with the program's own pictures: its frames
 // advance as the clock moves (two 18 ms ticks a frame) and each shown frame is the GIF's, read
 // back from the presented pixels; the close button tells the parent and leaves the window open.
-#include "toolkit/window/loading_wnd.h"
+#include "toolkit/controls/loading_wnd.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -12,8 +12,8 @@
 #include "tests/window/dialog_test_support.h"
 #include "tests/window/window_test_support.h"
 #include "toolkit/controls/menu_item.h"
-#include "toolkit/window/menu_wnd.h"
-#include "toolkit/window/mpopup_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
+#include "toolkit/controls/mpopup_wnd.h"
 
 using dialog_test::Screen;
 
@@ -417,6 +417,51 @@ TEST_F(MenuTest, APopupClosesOnAPressElsewhereAndCannotBeDragged) {
   window_test::Pump();
   EXPECT_FALSE(::IsWindow(hwnd));
   EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(MenuTest, APopupIsMadeAToolWindowWithoutCaptionOrSizingBorder) {
+  int destroyed = 0;
+  CountingPopup popup(&destroyed);
+  HWND hwnd = popup.Create(owner_, L"Popup", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_TABSTOP, WS_EX_APPWINDOW,
+                           CRect(300, 300, 500, 400));
+  ASSERT_NE(hwnd, nullptr);
+  const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0u);
+  EXPECT_EQ(style & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x8), WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x8);
+  EXPECT_EQ(style & (WS_POPUP | WS_TABSTOP), WS_POPUP | WS_TABSTOP) << "the other bits stay";
+  EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_EXSTYLE)), WS_EX_TOOLWINDOW);
+  ::DestroyWindow(hwnd);
+  EXPECT_EQ(destroyed, 1);
+}
+
+// A plain control that owns a pop-up (as a combo box owns its drop-down) and records what the
+// pop-up tells it.
+class PopupOwner : public Zelvo::MControl {
+ public:
+  PopupOwner() : MControl(nullptr, 40, CRect(0, 0, 10, 10), TRUE, TRUE, TRUE) {}
+  void DrawControl(HDC&, CRect) override {}
+  LONG OnMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) override {
+    heard.push_back({controlId, code, wParam, lParam});
+    return 77;
+  }
+  struct Heard {
+    UINT controlId, code, wParam;
+    LONG lParam;
+  };
+  std::vector<Heard> heard;
+};
+
+TEST_F(MenuTest, APopupTellsTheControlThatOwnsItThroughItsOnMessage) {
+  int destroyed = 0;
+  CountingPopup popup(&destroyed);
+  PopupOwner owner;
+  popup.SetParent(&owner);
+  EXPECT_EQ(popup.SendMessageToParent(2, 5, 6), 77) << "the owner's answer comes back";
+  ASSERT_EQ(owner.heard.size(), 1u);
+  EXPECT_EQ(owner.heard[0].controlId, 0u);
+  EXPECT_EQ(owner.heard[0].code, 2u);
+  EXPECT_EQ(owner.heard[0].wParam, 5u);
+  EXPECT_EQ(owner.heard[0].lParam, 6);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Message sequences of the windowing core on the offscreen backend, as tables of the messages a
 // window procedure receives, in order.
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/core/input.h"
@@ -252,6 +255,83 @@ TEST_F(MessageSequenceTest, CaptureKeepsTheLeaveUntilReleased) {
   EXPECT_TRUE(Log().empty()) << "outside and untracked";
 }
 
+TEST_F(MessageSequenceTest, HidingDisablingOrDestroyingTheCaptureWindowEndsTheCapture) {
+  enum class Holder { Parent, Child };
+  enum class Action { Hide, Disable, Destroy };
+  struct Case {
+    const char* name;
+    Holder holder;
+    Action action;
+    // Expected landmarks of the parent (P) and the child (C), in order.
+    std::vector<std::pair<UINT, char>> want;
+    bool shown = true;  // the parent
+  };
+  const std::vector<Case> cases = {
+      {"hiding the capture window", Holder::Parent, Action::Hide,
+       {{WM_SHOWWINDOW, 'P'}, {WM_CAPTURECHANGED, 'P'}, {WM_WINDOWPOSCHANGED, 'P'}}},
+      {"hiding the parent of the capture window", Holder::Child, Action::Hide,
+       {{WM_SHOWWINDOW, 'P'}, {WM_CAPTURECHANGED, 'C'}, {WM_WINDOWPOSCHANGED, 'P'}}},
+      {"disabling the capture window", Holder::Parent, Action::Disable,
+       {{WM_CANCELMODE, 'P'}, {WM_CAPTURECHANGED, 'P'}, {WM_ENABLE, 'P'}}},
+      {"disabling the parent of the capture window", Holder::Child, Action::Disable,
+       {{WM_CANCELMODE, 'P'}, {WM_CAPTURECHANGED, 'C'}, {WM_ENABLE, 'P'}}},
+      // A shown window is hidden first on its way out.
+      {"destroying the capture window", Holder::Parent, Action::Destroy,
+       {{WM_CAPTURECHANGED, 'P'}, {WM_WINDOWPOSCHANGED, 'P'}, {WM_DESTROY, 'P'}, {WM_DESTROY, 'C'}}},
+      {"destroying the parent of the capture window", Holder::Child, Action::Destroy,
+       {{WM_CAPTURECHANGED, 'C'}, {WM_WINDOWPOSCHANGED, 'P'}, {WM_DESTROY, 'P'}, {WM_DESTROY, 'C'}}},
+      {"destroying the hidden parent of the capture window", Holder::Child, Action::Destroy,
+       {{WM_CAPTURECHANGED, 'C'}, {WM_DESTROY, 'P'}, {WM_DESTROY, 'C'}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND parent = CreateRecorder(WS_POPUP | (c.shown ? WS_VISIBLE : 0), RECT{100, 100, 300, 300});
+    HWND child = CreateRecorder(WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 60}, parent);
+    ASSERT_NE(child, nullptr);
+    Pump();
+    HWND holder = c.holder == Holder::Parent ? parent : child;
+    SetCapture(holder);
+    ASSERT_EQ(GetCapture(), holder);
+    Log().clear();
+    switch (c.action) {
+      case Action::Hide:
+        ShowWindow(parent, SW_HIDE);
+        break;
+      case Action::Disable:
+        EnableWindow(parent, FALSE);
+        break;
+      case Action::Destroy:
+        DestroyWindow(parent);
+        break;
+    }
+    std::vector<std::pair<UINT, char>> got;
+    for (const Recorded& r : Log()) {
+      const bool landmark = r.message == WM_SHOWWINDOW || r.message == WM_CAPTURECHANGED ||
+                            r.message == WM_WINDOWPOSCHANGED || r.message == WM_CANCELMODE ||
+                            r.message == WM_ENABLE || r.message == WM_DESTROY;
+      if (landmark && (r.hwnd == parent || r.hwnd == child)) got.emplace_back(r.message, r.hwnd == parent ? 'P' : 'C');
+    }
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(platform::offscreen::PointerGrab(), nullptr) << "the display's grab goes with the capture";
+    if (IsWindow(parent)) DestroyWindow(parent);
+  }
+}
+
+TEST_F(MessageSequenceTest, HidingAnotherWindowKeepsTheCapture) {
+  HWND holder = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 300});
+  HWND other = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{400, 100, 500, 200});
+  Pump();
+  SetCapture(holder);
+  Log().clear();
+  ShowWindow(other, SW_HIDE);
+  EnableWindow(other, FALSE);
+  DestroyWindow(other);
+  EXPECT_EQ(GetCapture(), holder);
+  for (const Recorded& r : Log()) EXPECT_NE(r.message, WM_CAPTURECHANGED) << MessageName(r.message);
+  ReleaseCapture();
+}
+
 TEST_F(MessageSequenceTest, LeavingATrackedWindowPostsOneLeave) {
   HWND a = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50});
   HWND b = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{50, 0, 100, 50});
@@ -420,6 +500,90 @@ TEST_F(MessageSequenceTest, CaptionMoveAskedWithAClientPointFollowsThePointerFro
   GetWindowRect(hwnd, &r);
   EXPECT_EQ(r.left, 330);  // moved by the pointer's 30, 40: no jump by the window's own offset
   EXPECT_EQ(r.top, 240);
+}
+
+// Runs `move` (a caption press that may enter the move loop) on this thread while `watch` runs on
+// another. A loop that does not end by itself is ended there with a release after a generous
+// wait, so that a fault fails the test instead of hanging it; true when that release was needed.
+bool MoveNeededTheRelease(const std::function<void()>& move, const std::function<void()>& watch) {
+  std::atomic<bool> moveReturned{false};
+  std::atomic<bool> released{false};
+  std::atomic<bool> watchDone{false};
+  std::thread user([&] {
+    watch();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!moveReturned && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!moveReturned) {
+      released = true;
+      InputMouseButton(MouseButton::Left, false, POINT{1600, 50});
+    }
+    watchDone = true;
+  });
+  move();
+  moveReturned = true;
+  // What the watch sends this thread's window is handled while it finishes.
+  while (!watchDone) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  user.join();
+  return released;
+}
+
+// Waits up to 20 s for `hwnd` to hold the display's pointer grab (a move the core makes takes
+// the capture); false when it never did.
+bool WaitForGrab(HWND hwnd, const std::atomic<bool>& stop) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (platform::offscreen::PointerGrab() == hwnd) return true;
+    if (stop) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+TEST_F(MessageSequenceTest, ACaptionPressOnAHiddenWindowStartsNoMove) {
+  HWND hwnd = CreateRecorder(WS_POPUP, RECT{100, 100, 300, 200});
+  Pump();
+  InputMouseButton(MouseButton::Left, true, POINT{1600, 50});  // held, on no window of ours
+  Pump();
+  Log().clear();
+  std::atomic<bool> pressReturned{false};
+  const bool released = MoveNeededTheRelease(
+      [&] {
+        SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(10, 10));
+        pressReturned = true;
+      },
+      [&] { WaitForGrab(hwnd, pressReturned); });
+  EXPECT_FALSE(released) << "the move loop waited for a release the hidden window cannot get";
+  for (const Recorded& r : Log()) EXPECT_NE(r.message, WM_ENTERSIZEMOVE);
+  InputMouseButton(MouseButton::Left, false, POINT{1600, 50});
+}
+
+TEST_F(MessageSequenceTest, HidingTheWindowEndsAMoveTheCoreMakes) {
+  // The desktop does not move a minimised window, so the core follows the pointer itself.
+  HWND hwnd = CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 200});
+  ShowWindow(hwnd, SW_MINIMIZE);
+  Pump();
+  InputMouseButton(MouseButton::Left, true, POINT{1600, 50});
+  Pump();
+  std::atomic<bool> pressReturned{false};
+  bool grabbed = false;
+  const bool released = MoveNeededTheRelease(
+      [&] {
+        SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(10, 10));
+        pressReturned = true;
+      },
+      [&] {
+        grabbed = WaitForGrab(hwnd, pressReturned);
+        if (grabbed) ShowWindow(hwnd, SW_HIDE);  // from another thread, as the loop runs
+      });
+  EXPECT_TRUE(grabbed) << "the core's move took the capture";
+  EXPECT_FALSE(released) << "the move of the hidden window went on until the release";
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  InputMouseButton(MouseButton::Left, false, POINT{1600, 50});
 }
 
 }  // namespace

@@ -1,10 +1,21 @@
 // Input routing of the paint manager, driven through the platform's input entry points on the
 // offscreen backend: each case builds controls, plays pointer and key input, and compares what
 // the controls and the dialog saw with a table.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/core/window_api.h"
 #include "tests/window/dialog_test_support.h"
+#include "toolkit/window/rk_timer.h"
 
 using namespace dialog_test;
 using platform::MouseButton;
@@ -137,6 +148,117 @@ TEST_F(RoutingTest, PressesFollowTheTable) {
   }
 }
 
+// Presses whose release never reaches the window: it was hidden or disabled while the button was
+// held, or another window took the capture. Nothing may stay pressed, the window is not dragged,
+// and one click on another control acts. Each case runs on a window that presses activate and on
+// one they do not (where no deactivation tells the manager).
+TEST_F(RoutingTest, APressWhoseReleaseNeverComesLeavesNothingPressed) {
+  const std::vector<RoutingCase> cases = {
+      // The window goes while the button is held, so its release reaches no window of ours (on
+      // a display the release goes to whatever lies under the pointer). Shown again, one click
+      // on another control must act.
+      {"a press that hides the window ends there, and the next click acts",
+       [](TestDialog& d) {
+         d.Add(1, "closer", 1, CRect(10, 10, 60, 40))->onPress = [&d] { ::ShowWindow(d.GetSafeHwnd(), SW_HIDE); };
+         d.Add(1, "toggle", 2, CRect(100, 10, 160, 40));
+       },
+       [](TestDialog& d, HWND w) {
+         MoveTo(w, 20, 20);
+         Press(w, 20, 20);
+         ::ShowWindow(w, SW_SHOW);
+         PumpModal(d);
+         MoveTo(w, 120, 20);
+         Press(w, 120, 20);
+         Release(w, 120, 20);
+       },
+       {"closer:ldown@20,20", "closer:lup@-1,-1", "closer:blur", "toggle:ldown@120,20", "toggle:lup@120,20"}},
+      {"the dialog's own press handler hides the window: nothing is pressed, and the next click acts",
+       [](TestDialog& d) {
+         d.Add(1, "closer", 1, CRect(10, 10, 60, 40));
+         d.Add(1, "toggle", 2, CRect(100, 10, 160, 40));
+         d.onLButtonDown = [](TestDialog& dialog, CPoint point) {
+           if (point.x < 60) ::ShowWindow(dialog.GetSafeHwnd(), SW_HIDE);
+         };
+       },
+       [](TestDialog& d, HWND w) {
+         MoveTo(w, 20, 20);
+         Press(w, 20, 20);
+         ::ShowWindow(w, SW_SHOW);
+         PumpModal(d);
+         MoveTo(w, 120, 20);
+         Press(w, 120, 20);
+         Release(w, 120, 20);
+       },
+       {"toggle:ldown@120,20", "toggle:lup@120,20"}},
+      {"disabling the window while pressed releases the control, and the next click acts",
+       [](TestDialog& d) {
+         d.Add(1, "button", 1, CRect(10, 10, 60, 40));
+         d.Add(1, "toggle", 2, CRect(100, 10, 160, 40));
+       },
+       [](TestDialog& d, HWND w) {
+         MoveTo(w, 20, 20);
+         Press(w, 20, 20);
+         ::EnableWindow(w, FALSE);
+         Release(w, 20, 20);  // a disabled window gets none
+         ::EnableWindow(w, TRUE);
+         PumpModal(d);
+         MoveTo(w, 120, 20);
+         Press(w, 120, 20);
+         Release(w, 120, 20);
+       },
+       {"button:ldown@20,20", "button:lup@-1,-1", "button:blur", "toggle:ldown@120,20", "toggle:lup@120,20"}},
+      {"another window taking the capture releases the pressed control, and the next click acts",
+       [](TestDialog& d) {
+         d.Add(1, "button", 1, CRect(10, 10, 60, 40));
+         d.Add(1, "toggle", 2, CRect(100, 10, 160, 40));
+       },
+       [](TestDialog& d, HWND w) {
+         MoveTo(w, 20, 20);
+         Press(w, 20, 20);
+         // Not activated by showing: the window keeps the activation, so only the capture tells.
+         HWND other = window_test::CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{900, 700, 950, 750}, nullptr,
+                                                  WS_EX_NOACTIVATE);
+         ::SetCapture(other);
+         Release(w, 20, 20);  // goes to the capture
+         ::ReleaseCapture();
+         ::DestroyWindow(other);
+         PumpModal(d);
+         MoveTo(w, 120, 20);
+         Press(w, 120, 20);
+         Release(w, 120, 20);
+       },
+       {"button:ldown@20,20", "button:lup@-1,-1", "button:blur", "toggle:ldown@120,20", "toggle:lup@120,20"}},
+  };
+  for (DWORD exStyle : {DWORD{0}, DWORD{WS_EX_NOACTIVATE}}) {
+    for (const RoutingCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (exStyle ? ", on a window that is not activated" : ""));
+      TestDialog dialog;
+      dialog.build = [&](TestDialog& d, CRect) { c.build(d); };
+      HWND hwnd = CreateShown(dialog, exStyle);
+      ASSERT_NE(hwnd, nullptr);
+      HWND elsewhere = nullptr;
+      if (exStyle & WS_EX_NOACTIVATE) {
+        elsewhere = window_test::CreateRecorder(WS_POPUP | WS_VISIBLE, RECT{1500, 900, 1550, 950});
+        PumpModal(dialog);
+        ASSERT_NE(::GetActiveWindow(), hwnd);
+      }
+      c.play(dialog, hwnd);
+      PumpModal(dialog);
+      std::vector<std::string> got = Events();
+      MovesOnly(got);
+      EXPECT_EQ(got, c.expected);
+      EXPECT_EQ(dialog.captionPresses, 0) << "the window was dragged";
+      EXPECT_FALSE(dialog.GetPaintManager().IsPressed());
+      EXPECT_FALSE(dialog.GetPaintManager().IsCaptured());
+      Events().clear();
+      platform::InputMouseButton(MouseButton::Left, false, POINT{1900, 1070});
+      platform::InputMouseMove(POINT{1900, 1070});
+      PumpModal(dialog);
+      if (elsewhere != nullptr) ::DestroyWindow(elsewhere);
+    }
+  }
+}
+
 TEST_F(RoutingTest, PressOnAnEmptySpotMovesTheWindowOnlyWhenDragIsOn) {
   for (BOOL drag : {TRUE, FALSE}) {
     SCOPED_TRACE(drag ? "drag on" : "drag off");
@@ -263,6 +385,126 @@ TEST_F(RoutingTest, AControlRemovedByItsOwnPressIsNotUsedAfterwards) {
   std::vector<std::string> got = Events();
   MovesOnly(got);
   EXPECT_EQ(got, (std::vector<std::string>{"doomed:ldown@20,20"}));
+}
+
+// A control that tells its owner (code 2) when it takes a key, a wheel step or the raw message
+// kTellMessage, after running `beforeTelling`.
+constexpr UINT kTellMessage = WM_APP + 9;
+
+class TellingControl : public Zelvo::MControl {
+ public:
+  TellingControl(Zelvo::MObject* owner, UINT id, CRect rect) : MControl(owner, id, rect, TRUE, TRUE, TRUE) {}
+  void DrawControl(HDC&, CRect) override {}
+  BOOL OnControlKeyDown(UINT, UINT, UINT) override { return Tell(); }
+  BOOL OnControlScroll(int, UINT, CPoint) override { return Tell(); }
+  LRESULT OnWindowMessage(UINT msg, WPARAM, LPARAM) override { return msg == kTellMessage ? Tell() : 0; }
+  std::function<void()> beforeTelling;
+
+ private:
+  BOOL Tell() {
+    if (beforeTelling) beforeTelling();
+    SendMessageW(2, 0, 0);
+    return TRUE;
+  }
+};
+
+// A multimedia timer whose tick works on the window's controls, so it takes the tree lock as
+// every tick does; it says when a tick has begun.
+class TreeTick : public Zelvo::RKTimer {
+ public:
+  explicit TreeTick(Zelvo::PaintManager& manager) : manager_(manager) {}
+  ~TreeTick() override { KillTimer(); }
+  void OnMTimer(UINT) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      begun_ = true;
+    }
+    changed_.notify_all();
+    std::lock_guard<std::recursive_mutex> tree(manager_.TreeLock());
+  }
+  bool WaitUntilBegun(std::chrono::seconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return begun_; });
+  }
+
+ private:
+  Zelvo::PaintManager& manager_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool begun_ = false;
+};
+
+// A control raises a notification from one of the routing's walks over the control list while a
+// tick waits for the tree lock, and the dialog's handler stops that timer (which waits for the
+// running tick). The handler must run once the walk has let the lock go; run under the lock it
+// waits for ever. The scenario runs on its own thread, and a wait far beyond its length tells.
+TEST_F(RoutingTest, ANotificationFromAWalkOfTheListMayStopATimerThatWaitsForTheTree) {
+  struct Route {
+    const char* name;
+    std::function<void(TestDialog&, HWND)> play;
+  };
+  const std::vector<Route> routes = {
+      // Away from every control: the first control in the list that takes the key.
+      {"key down", [](TestDialog& d, HWND w) {
+         MoveTo(w, 250, 150);
+         platform::InputKey('K', true);
+         PumpModal(d);
+         platform::InputKey('K', false);
+       }},
+      // Over two controls: the upper one (the hover control) declines, the walk offers the step.
+      {"wheel", [](TestDialog& d, HWND w) {
+         MoveTo(w, 30, 30);
+         platform::InputMouseWheel(-120, Screen(w, 30, 30));
+       }},
+      {"message offer", [](TestDialog&, HWND w) { ::PostMessageW(w, kTellMessage, 0, 0); }},
+  };
+  platform::clock::UseManualTime(true);  // the timer ticks only when the scenario says
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    std::atomic<bool> finished{false};
+    std::vector<std::string> heard;
+    bool tickBegan = false;
+    std::thread scenario([&] {
+      TestDialog dialog;
+      TellingControl* teller = nullptr;
+      dialog.build = [&](TestDialog& d, CRect) {
+        teller = new TellingControl(static_cast<Zelvo::MObject*>(&d), 7, CRect(10, 10, 110, 60));
+        d.GetPaintManager().AdoptControl(1, teller);
+        d.Add(1, "over", 8, CRect(20, 20, 60, 50));  // declines keys and wheel steps
+      };
+      HWND hwnd = CreateShown(dialog);
+      TreeTick tick(dialog.GetPaintManager());
+      tick.SetTimer(10, CString(), FALSE);
+      std::thread clock;
+      teller->beforeTelling = [&] {
+        clock = std::thread([] { platform::clock::Advance(10); });
+        tickBegan = tick.WaitUntilBegun(std::chrono::seconds(20));
+      };
+      dialog.onMessage = [&](TestDialog&, UINT id, UINT code) {
+        heard.push_back(std::to_string(id) + "/" + std::to_string(code));
+        tick.KillTimer();  // waits for the running tick
+      };
+      route.play(dialog, hwnd);
+      PumpModal(dialog);
+      if (clock.joinable()) clock.join();
+      finished = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!finished) {
+      // The window's thread and the timer thread wait for each other; nothing can end them.
+      std::fprintf(stderr, "FAIL: the %s route deadlocked: the handler ran while the walk held the tree lock\n",
+                   route.name);
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    scenario.join();
+    EXPECT_TRUE(tickBegan);
+    EXPECT_EQ(heard, (std::vector<std::string>{"7/2"}));
+    Events().clear();
+  }
 }
 
 TEST_F(RoutingTest, CommandsFromChildWindowsAreReflectedToThem) {

@@ -194,14 +194,14 @@ TEST_F(WidgetsInputTest, DraggingTheThumbScrollsAndStopsFlushWithTheEnd) {
       EXPECT_TRUE(Notices().empty());
     }
   }
-  EXPECT_EQ(panel->GetScrollVertical()->GetThumbState(), 1) << "released over the thumb";
+  EXPECT_EQ(static_cast<Zelvo::MScroll*>(panel->GetScrollVertical())->GetThumbState(), 1) << "released over the thumb";
   EXPECT_EQ(Shown(100, 110), RowAt110(180));
 }
 
 // Content 400 wide: the horizontal bar along the bottom (y 115 … 120, x 20 … 215, short of the
 // vertical bar) with range 200 and page 100, so its thumb is 100 of 195 pixels.
 TEST_F(WidgetsInputTest, DraggingTheHorizontalThumbScrollsAcross) {
-  Zelvo::MScroll* across = panel->GetScrollHorizontal();
+  auto* across = static_cast<Zelvo::MScroll*>(panel->GetScrollHorizontal());
   across->SetScrollInfo(200, 0, 0, 20);
   panel->SetVirtualWidth(400);
   ASSERT_EQ(across->GetRect(), CRect(20, 115, 215, 120));

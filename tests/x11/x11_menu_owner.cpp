@@ -1,8 +1,8 @@
 #include "x11_menu_owner.h"
 
 #include "platform/core/window_api.h"
+#include "toolkit/controls/menu_wnd.h"
 #include "toolkit/window/mdialog.h"
-#include "toolkit/window/menu_wnd.h"
 
 namespace x11test {
 

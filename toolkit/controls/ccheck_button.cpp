@@ -25,7 +25,7 @@ void CCheckButton::SetCheck(BOOL check) {
 
 MButton::Notice CCheckButton::OnClick() {
   state_ = (NextCheck() ? 4 : 0) + LookOf();
-  return Notice{2, 0, 0};
+  return Notice{kNotifyClicked, 0, 0};
 }
 
 BOOL CCheckButton::OnControlKeyDown(UINT nChar, UINT, UINT) {
@@ -36,7 +36,7 @@ BOOL CCheckButton::OnControlKeyDown(UINT nChar, UINT, UINT) {
   const bool check = NextCheck();
   ApplyCheck(check);
   if (check && IsClass(L"RadioButton")) ResetGroupCheck();
-  Notify(Notice{7, 0, check ? 1 : 0});
+  Notify(Notice{kNotifyCheckToggled, 0, check ? 1 : 0});
   return 1;
 }
 
@@ -67,7 +67,7 @@ CRadioButton::CRadioButton(MObject* parent, UINT id, CRect rect, const wchar_t* 
 MButton::Notice CRadioButton::OnClick() {
   state_ = 4 + LookOf();
   ResetGroupCheck();
-  return Notice{2, 0, 0};
+  return Notice{kNotifyClicked, 0, 0};
 }
 
 void CRadioButton::RenderStrip(Gdiplus::Graphics& graphics, int index, const CRect& strip) {

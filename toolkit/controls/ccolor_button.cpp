@@ -26,7 +26,7 @@ void CColorButton::SetControlCheck(BOOL check) {
 MButton::Notice CColorButton::OnClick() {
   state_ = 4 + LookOf();
   ResetGroupCheck();
-  return Notice{2, 0, 0};
+  return Notice{kNotifyClicked, 0, 0};
 }
 
 void CColorButton::DrawDisc(Gdiplus::Graphics& graphics, const CRect& strip) {

@@ -21,12 +21,12 @@ CEditWnd::~CEditWnd() {
 LRESULT CEditWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_KILLFOCUS: {
-      if (edit_ != nullptr) edit_->NotifyOwner(29);
+      if (edit_ != nullptr) edit_->NotifyOwner(kNotifyEditorClosed);
       ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
       return CallWindowProcW(m_OldWndProc, m_hWnd, msg, wParam, lParam);
     }
     case WM_KEYDOWN:
-      if (wParam == VK_RETURN && edit_ != nullptr) edit_->NotifyOwner(29);
+      if (wParam == VK_RETURN && edit_ != nullptr) edit_->NotifyOwner(kNotifyEditorClosed);
       break;
     case WM_CHAR:
       if (edit_ != nullptr && !edit_->GetCharMessage()) return 1;
@@ -48,7 +48,7 @@ LRESULT CEditWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         GetWindowTextW(text);
         if (!(text == edit_->GetTitleEx())) {
           edit_->SetEditText(text.GetString());
-          edit_->NotifyOwner(26);
+          edit_->NotifyOwner(kNotifyTextChanged);
           edit_->RequestRepaint(TRUE);
         }
       } else if (code == EN_UPDATE) {

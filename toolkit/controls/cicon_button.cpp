@@ -31,7 +31,7 @@ void CIconButton::SetShowTips(BOOL show) {
 MButton::Notice CIconButton::OnClick() {
   state_ = 4 + LookOf();
   ResetGroupCheck();
-  return Notice{2, 0, 0};
+  return Notice{kNotifyClicked, 0, 0};
 }
 
 void CIconButton::RenderStrip(Gdiplus::Graphics& graphics, int index, const CRect& strip) {

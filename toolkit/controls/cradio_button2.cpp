@@ -24,7 +24,7 @@ CRect CRadioButton2::SquareRect(const CRect& strip) const {
 MButton::Notice CRadioButton2::OnClick() {
   state_ = 4 + LookOf();
   ResetGroupCheck();
-  return Notice{2, 0, 0};
+  return Notice{kNotifyClicked, 0, 0};
 }
 
 void CRadioButton2::RenderStrip(Gdiplus::Graphics& graphics, int index, const CRect& strip) {

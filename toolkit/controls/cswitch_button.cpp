@@ -19,7 +19,7 @@ BOOL CSwitchButton::SetImage(const wchar_t* fileName, int count) {
 MButton::Notice CSwitchButton::OnClick() {
   const bool on = GetCheck() == FALSE;
   state_ = (on ? 4 : 0) + LookOf();
-  return Notice{2, 0, on ? 1 : 0};
+  return Notice{kNotifyClicked, 0, on ? 1 : 0};
 }
 
 void CSwitchButton::RenderStrip(Gdiplus::Graphics& graphics, int index, const CRect& strip) {

@@ -46,7 +46,7 @@ BOOL CTimerButton::OnControlTimer() {
   const DWORD now = tick_();
   if (now - start_ >= kRunTime) {
     Stop();
-    Notify(Notice{2, 0, 0});
+    Notify(Notice{kNotifyClicked, 0, 0});
     return 1;
   }
   if (now - lastPaint_ < kRepaintInterval) return 0;
@@ -57,7 +57,7 @@ BOOL CTimerButton::OnControlTimer() {
 
 MButton::Notice CTimerButton::OnClick() {
   if (running_) Stop();
-  return Notice{2, 0, 0};
+  return Notice{kNotifyClicked, 0, 0};
 }
 
 void CTimerButton::RenderStrip(Gdiplus::Graphics& graphics, int index, const CRect& strip) {

@@ -1,6 +1,6 @@
 // CTimerButton: a button that can be set running. While it runs, its timer tick repaints it at
 // most every 800 ms (the remaining seconds follow its title inside a dashed frame), and 10000 ms
-// after the start it reports a click (code 2) and stops; a click while running also stops it.
+// after the start it reports a click (kNotifyClicked) and stops; a click while running also stops it.
 #pragma once
 
 #include "toolkit/controls/mbutton.h"

@@ -57,7 +57,7 @@ void MButton::Notify(const Notice& notice) {
 
 MButton::Notice MButton::OnClick() {
   Notice notice;
-  notice.code = 2;
+  notice.code = kNotifyClicked;
   return notice;
 }
 
@@ -104,7 +104,7 @@ BOOL MButton::OnControlLButtonDown(UINT, CPoint point) {
   const bool changed = SetLook(GroupBase(), kPressed);
   if (changed) RequestStripRepaint();
   if (!SendsPressCode()) return changed ? 1 : 0;
-  Notify(Notice{1, 0, 0});
+  Notify(Notice{kNotifyPressed, 0, 0});
   return 1;
 }
 
@@ -164,27 +164,18 @@ void MButton::DrawTitle(Gdiplus::Graphics& graphics, int index, const CRect& str
 }
 
 void MButton::DrawControl(HDC& dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, stripCount_ * width, height);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
+  DrawCached(dc, stripCount_, std::clamp(ShownStrip(), 0, stripCount_ - 1), [&](HDC cache, int width, int height) {
     ::SetBkMode(cache, TRANSPARENT);
     for (int i = 0; i < stripCount_; ++i) {
       const CRect strip(i * width, 0, (i + 1) * width, height);
-      ::BitBlt(cache, strip.left, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      CopyUnderlay(dc, i);
       {
         Gdiplus::Graphics graphics(cache);
         RenderStrip(graphics, i, strip);
       }
       RenderStripGdi(cache, i, strip);
     }
-  }
-  if (cache_.dc == nullptr) return;
-  const int shown = std::clamp(ShownStrip(), 0, stripCount_ - 1);
-  ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, shown * width, 0, SRCCOPY);
+  });
 }
 
 }  // namespace Zelvo

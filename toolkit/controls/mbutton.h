@@ -1,7 +1,7 @@
 // MButton: the skinned push button. It shows one of four looks (normal, hover, pressed,
-// disabled), turns the cursor into a hand over itself and reports press (code 1) and click
-// (code 2) to its owner. All looks are rendered once into a horizontal strip of cached images;
-// a change of look only copies another strip.
+// disabled), turns the cursor into a hand over itself and reports press (kNotifyPressed) and
+// click (kNotifyClicked) to its owner. All looks are rendered once into a horizontal strip of
+// cached images; a change of look only copies another strip.
 //
 // The other buttons of the library derive from it and reuse the state machine and the strip
 // cache: buttons with a check keep eight strips (0-3 unchecked, 4-7 checked), and a derived
@@ -53,9 +53,9 @@ class MButton : public MControlFont {
   // GDI drawing of strip `index`, after RenderStrip's graphics are flushed.
   virtual void RenderStripGdi(HDC cache, int index, const CRect& strip) {}
   // A release inside after a press: may change the check (the checked group of strips) and
-  // returns what to tell the owner. The default is code 2 with 0, 0.
+  // returns what to tell the owner. The default is kNotifyClicked with 0, 0.
   virtual Notice OnClick();
-  // Whether a press sends code 1.
+  // Whether a press sends kNotifyPressed.
   virtual bool SendsPressCode() const { return true; }
   // The strip DrawControl copies out; the state unless a derived look overrides it.
   virtual int ShownStrip() const { return state_; }

@@ -248,7 +248,7 @@ void MEdit::ShowEdit() {
   editWnd_->SendMessageW(EM_SETSEL, static_cast<WPARAM>(length), length);
   editWnd_->SetFocus();
   focused_ = TRUE;
-  NotifyOwner(30);
+  NotifyOwner(kNotifyEditorOpened);
 }
 
 void MEdit::HideEdit() {
@@ -261,7 +261,7 @@ void MEdit::HideEdit() {
     RequestRepaint(TRUE);
   }
   editWnd_->ShowWindow(SW_HIDE);
-  NotifyOwner(29);
+  NotifyOwner(kNotifyEditorClosed);
 }
 
 BOOL MEdit::IsEditFocused() {
@@ -315,11 +315,11 @@ BOOL MEdit::OnControlLButtonDown(UINT, CPoint point) {
   if (OnIcon(point)) {
     iconState_ = 2;
     HideEdit();
-    NotifyOwner(9);
+    NotifyOwner(kNotifyTabPressed);
   } else {
     look_ = 2;
     ShowEdit();
-    NotifyOwner(1);
+    NotifyOwner(kNotifyPressed);
   }
   if (look_ != beforeLook || iconState_ != beforeIcon) RequestRepaint(FALSE);
   return 1;
@@ -333,7 +333,7 @@ BOOL MEdit::OnControlLButtonUp(UINT, CPoint point) {
     if (OnIcon(point) && iconState_ == 2) {
       iconState_ = 1;
       HideEdit();
-      NotifyOwner(31);
+      NotifyOwner(kNotifyIconClicked);
     } else {
       iconState_ = 0;
     }
@@ -345,14 +345,14 @@ BOOL MEdit::OnControlLButtonUp(UINT, CPoint point) {
   }
   const bool changed = look_ != beforeLook || iconState_ != beforeIcon;
   if (changed) RequestRepaint(FALSE);
-  if (clicked) NotifyOwner(2);
+  if (clicked) NotifyOwner(kNotifyClicked);
   return changed || clicked ? 1 : 0;
 }
 
 BOOL MEdit::OnControlKeyDown(UINT key, UINT, UINT flags) {
   if (focused_ && key == VK_SPACE && flags == 0) {
-    NotifyOwner(1);
-    NotifyOwner(2);
+    NotifyOwner(kNotifyPressed);
+    NotifyOwner(kNotifyClicked);
     return 1;
   }
   return 0;
@@ -387,15 +387,9 @@ void MEdit::DrawStripText(HDC dc, int strip, int width) {
 }
 
 void MEdit::DrawControl(HDC &dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, width * 4, height);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
+  const bool drawn = DrawCached(dc, 4, std::clamp(look_, 0, 3), [&](HDC cache, int width, int height) {
     for (int strip = 0; strip < 4; ++strip) {
-      ::BitBlt(cache, strip * width, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      CopyUnderlay(dc, strip);
       if (image_ != nullptr && frameWidth_ > 0) {
         Gdiplus::Graphics graphics(cache);
         const int slice = std::min(strip, std::max(imageCount_, 1) - 1);
@@ -404,10 +398,8 @@ void MEdit::DrawControl(HDC &dc, CRect) {
       }
       DrawStripText(cache, strip, width);
     }
-  }
-  if (cache_.dc != nullptr) {
-    ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, std::clamp(look_, 0, 3) * width, 0, SRCCOPY);
-  }
+  });
+  if (!drawn) return;
   if (icon_ != nullptr && iconSliceWidth_ > 0) {
     Gdiplus::Graphics graphics(dc);
     const int slice = std::min(iconState_, iconCount_ - 1);

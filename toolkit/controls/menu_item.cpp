@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/window_api.h"
-#include "toolkit/window/menu_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
 
 namespace Zelvo {
 
@@ -93,19 +93,13 @@ BOOL MenuItem::OnControlLButtonUp(UINT, CPoint point) {
   if (state_ == before) return 0;
   RequestRepaint(FALSE);
   // Told last: the menu closes (and may free this item) when it hears of the click.
-  if (click && owner_ != nullptr) owner_->OnBaseMessage(id_, 2, 0, 0);
+  if (click && owner_ != nullptr) owner_->OnBaseMessage(id_, kNotifyClicked, 0, 0);
   return 1;
 }
 
 void MenuItem::DrawControl(HDC& dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
-  if (width <= 0 || height <= 0) return;
   const int frames = separator_ ? 1 : 4;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, frames * width, height);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
+  DrawCached(dc, frames, std::clamp(state_, 0, frames - 1), [&](HDC cache, int width, int height) {
     int sliceWidth = 0, sliceHeight = 0;
     if (image_ != nullptr) {
       sliceWidth = separator_ ? static_cast<int>(image_->GetWidth()) : frameWidth_;
@@ -113,7 +107,7 @@ void MenuItem::DrawControl(HDC& dc, CRect) {
     }
     for (int k = 0; k < frames; ++k) {
       const int left = k * width;
-      ::BitBlt(cache, left, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      CopyUnderlay(dc, k);
       Gdiplus::Graphics graphics(cache);
       if (k == 1 || k == 2) {
         Gdiplus::SolidBrush fill(selectColour_);
@@ -146,10 +140,7 @@ void MenuItem::DrawControl(HDC& dc, CRect) {
                                   static_cast<Gdiplus::REAL>(width - textMargin_), static_cast<Gdiplus::REAL>(height));
       graphics.DrawString(title_.GetString(), -1, &font, layout, &format, &brush);
     }
-  }
-  if (cache_.dc == nullptr) return;
-  const int shown = std::clamp(state_, 0, frames - 1);
-  ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, shown * width, 0, SRCCOPY);
+  });
 }
 
 }  // namespace Zelvo

@@ -1,7 +1,7 @@
 // MenuItem: one row of an owner-drawn menu (MenuWnd): an icon in the text margin and a title, or
 // a separator line. It keeps four looks (normal, hover, pressed or checked, disabled) side by side
 // in its cache, fills the hover and pressed looks with the selection colour, and reports a click
-// (code 2) to its owner, the menu. An item may carry a sub-menu, which the menu opens for it.
+// (kNotifyClicked) to its owner, the menu. An item may carry a sub-menu, which the menu opens for it.
 #pragma once
 
 #include "platform/gdi/gdiplus.h"

@@ -110,18 +110,11 @@ void MPicture::DrawImage(Gdiplus::Graphics& graphics, int width, int height) {
 }
 
 void MPicture::DrawControl(HDC& dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, width, height);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
-    ::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+  DrawCached(dc, 1, 0, [&](HDC cache, int width, int height) {
+    CopyUnderlay(dc, 0);
     Gdiplus::Graphics graphics(cache);
     DrawImage(graphics, width, height);
-  }
-  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 }  // namespace Zelvo

@@ -91,14 +91,8 @@ CString MProgress::ProgressText() const {
 }
 
 void MProgress::DrawControl(HDC& dc, CRect) {
-  const int w = rect_.Width();
-  const int h = rect_.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, w, h);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
-    ::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
+  DrawCached(dc, 1, 0, [&](HDC cache, int w, int h) {
+    CopyUnderlay(dc, 0);
     Gdiplus::Graphics graphics(cache);
     const int fill = FillWidth(w);
     if (foreground_.image != nullptr) {
@@ -135,8 +129,7 @@ void MProgress::DrawControl(HDC& dc, CRect) {
       const CRect layout((w - 60) / 2, 0, (w - 60) / 2 + 60, 20);
       DrawControlText(*this, graphics, ProgressText(), LayoutOf(layout), textColour_, CentredLineFormat(), false);
     }
-  }
-  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 }  // namespace Zelvo

@@ -17,23 +17,16 @@ constexpr Gdiplus::ARGB kHorizontalTrack = 0xC8141414;
 
 }  // namespace
 
-MScroll::MScroll(MObject* owner, UINT id, CRect rect, BOOL visible)
-    : MControlFont(owner, id, rect, nullptr, visible, TRUE, TRUE) {}
+MScroll::MScroll(MObject* owner, UINT id, CRect rect, BOOL visible) : MScrollBar(owner, id, rect, visible) {}
 
 void MScroll::DrawControl(HDC& dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
   // An inactive bar (its content fits) draws nothing: no copies through its cache either.
-  if (!active_ || width <= 0 || height <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, width, height);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
-    ::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+  if (!active_) return;
+  DrawCached(dc, 1, 0, [&](HDC cache, int, int) {
+    CopyUnderlay(dc, 0);
     Gdiplus::Graphics graphics(cache);
     DrawBar(graphics);
-  }
-  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 void MScroll::SetControlRect(CRect rect) {
@@ -158,7 +151,7 @@ int MScroll::MoveThumb(int delta) {
   position_ = track > length ? MulDiv64(ThumbStart() - BarStart(), range_, track - length) : 0;
   changing_ = TRUE;
   if (visible_ && owner_ != nullptr) owner_->OnControlUpdate(rect_, TRUE, this);
-  if (owner_ != nullptr) owner_->OnBaseMessage(id_, 8, static_cast<UINT>(position_), 0);
+  if (owner_ != nullptr) owner_->OnBaseMessage(id_, kNotifyScrolled, static_cast<UINT>(position_), 0);
   changing_ = FALSE;
   return delta;
 }
@@ -269,7 +262,7 @@ BOOL CScrollVertical::SetImage(const wchar_t* fileName, int count) {
   return AdoptBarImage(manager_->AddImgResInfo(fileName, count), count, false);
 }
 
-void CScrollVertical::InitControl(PaintManager* manager) {
+void CScrollVertical::InitControl(MControlHost* manager) {
   if (manager == nullptr) return;
   if (manager->GetScrollVID() != 0) {
     SetImage(manager->GetScrollVID(), L"PNG", 4);
@@ -313,7 +306,7 @@ BOOL CScrollHorizontal::SetImage(const wchar_t* fileName, int count) {
   return AdoptBarImage(manager_->AddImgResInfo(fileName, count), count, false);
 }
 
-void CScrollHorizontal::InitControl(PaintManager* manager) {
+void CScrollHorizontal::InitControl(MControlHost* manager) {
   if (manager == nullptr) return;
   if (manager->GetScrollHID() != 0) {
     SetImage(manager->GetScrollHID(), L"PNG", 4);

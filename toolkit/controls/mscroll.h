@@ -1,13 +1,13 @@
 // MScroll and its two direction classes: the scroll bars every container owns. A bar keeps an
 // integer range, a position and a page, draws a track and a draggable thumb from a skin image
-// and reports every thumb movement by the mouse to its owner as notification code 8.
+// and reports every thumb movement by the mouse to its owner as kNotifyScrolled.
 #pragma once
 
-#include "toolkit/core/mcontrol_font.h"
+#include "toolkit/core/mscroll_bar.h"
 
 namespace Zelvo {
 
-class MScroll : public MControlFont {
+class MScroll : public MScrollBar {
  public:
   MScroll(MObject* owner, UINT id, CRect rect, BOOL visible);
 
@@ -27,23 +27,23 @@ class MScroll : public MControlFont {
   // Range computation with the position taken as a pixel offset into content `range` high.
   virtual int SetRangeEx() { return 0; }
 
-  BOOL SetScrollMaxRange(int range);
-  BOOL SetScrollSize(int page, int step);
-  BOOL SetScrollInfo(int range, int position, int page, int step);
-  BOOL SetScrollCurrentPos(int position);
+  BOOL SetScrollMaxRange(int range) override;
+  BOOL SetScrollSize(int page, int step) override;
+  BOOL SetScrollInfo(int range, int position, int page, int step) override;
+  BOOL SetScrollCurrentPos(int position) override;
   BOOL SetScrollCurrentPosEx(int position);
   // The position at the end of the range; the thumb follows at the next range computation.
   BOOL SetScrollFinalPos();
   // Moves by rows × row step, kept within 0 … range; TRUE when the position changed.
-  BOOL ScrollRow(int rows);
-  int GetScrollMaxRange() const { return range_; }
-  int GetScrollCurrentPos() const { return position_; }
+  BOOL ScrollRow(int rows) override;
+  int GetScrollMaxRange() const override { return range_; }
+  int GetScrollCurrentPos() const override { return position_; }
   BOOL IsChangeing() const { return changing_; }
 
-  int GetRowStep() const { return rowStep_; }
-  int GetPage() const { return page_; }
+  int GetRowStep() const override { return rowStep_; }
+  int GetPage() const override { return page_; }
   BOOL IsAutoPage() const { return autoPage_; }
-  BOOL IsActive() const { return active_; }
+  BOOL IsActive() const override { return active_; }
   int GetThumbState() const { return thumbState_; }
   CRect GetThumbRect() const { return thumb_; }
   // The height of one slice of the skin image (the thumb's rows for a horizontal bar).
@@ -98,7 +98,7 @@ class CScrollVertical : public MScroll {
 
   BOOL SetImage(UINT resourceId, CString resourceType, int count) override;
   BOOL SetImage(const wchar_t* fileName, int count) override;
-  void InitControl(PaintManager* manager) override;
+  void InitControl(MControlHost* manager) override;
   BOOL OnControlMouseMove(UINT flags, CPoint point) override { return HandleMouseMove(point); }
   BOOL OnControlLButtonDown(UINT flags, CPoint point) override { return HandleLButtonDown(point); }
   BOOL OnControlLButtonUp(UINT flags, CPoint point) override { return HandleLButtonUp(point); }
@@ -117,7 +117,7 @@ class CScrollHorizontal : public MScroll {
 
   BOOL SetImage(UINT resourceId, CString resourceType, int count) override;
   BOOL SetImage(const wchar_t* fileName, int count) override;
-  void InitControl(PaintManager* manager) override;
+  void InitControl(MControlHost* manager) override;
   BOOL OnControlMouseMove(UINT flags, CPoint point) override { return HandleMouseMove(point); }
   BOOL OnControlLButtonDown(UINT flags, CPoint point) override { return HandleLButtonDown(point); }
   BOOL OnControlLButtonUp(UINT flags, CPoint point) override { return HandleLButtonUp(point); }

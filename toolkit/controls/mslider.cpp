@@ -70,7 +70,7 @@ int MSliderBase::MoveThumbPos(CPoint point) {
   value_ = v;
   PlaceThumb(ThumbOffset(v));
   Repaint();
-  Notify(8, static_cast<UINT>(v));
+  Notify(kNotifyScrolled, static_cast<UINT>(v));
   return v;
 }
 
@@ -79,7 +79,7 @@ BOOL MSliderBase::OnControlScroll(int, UINT direction, CPoint) {
   next = next < minimum_ ? minimum_ : std::min(next, maximum_);
   if (next != value_) {
     SetProgress(next);
-    Notify(2, 0);
+    Notify(kNotifyClicked, 0);
   }
   return 1;
 }
@@ -147,21 +147,15 @@ BOOL MSlider::OnControlLButtonUp(UINT, CPoint point) {
   if (!enabled_) return 0;
   const int before = thumbState_;
   thumbState_ = thumb_.PtInRect(point) ? 1 : 0;
-  Notify(2, 0);
+  Notify(kNotifyClicked, 0);
   if (thumbState_ == before) return 0;
   Repaint();
   return 1;
 }
 
 void MSlider::DrawControl(HDC& dc, CRect) {
-  const int w = rect_.Width();
-  const int h = rect_.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, w, h);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
-    ::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
+  DrawCached(dc, 1, 0, [&](HDC cache, int w, int h) {
+    CopyUnderlay(dc, 0);
     Gdiplus::Graphics graphics(cache);
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     Gdiplus::SolidBrush track{Gdiplus::Color(0xFF888888)};
@@ -172,8 +166,7 @@ void MSlider::DrawControl(HDC& dc, CRect) {
       graphics.FillRectangle(&white, 0, h / 2 - 2, l, 4);
       graphics.FillEllipse(&white, l, h / 2 - 8, thumbWidth_, thumbWidth_);
     }
-  }
-  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 // ---------------------------------------------------------------- MSlider2
@@ -207,7 +200,7 @@ BOOL MSlider2::OnControlLButtonUp(UINT, CPoint point) {
   if (!enabled_) return 0;
   const int before = thumbState_;
   thumbState_ = thumb_.PtInRect(point) ? 1 : 0;
-  Notify(2, 0);
+  Notify(kNotifyClicked, 0);
   if (thumbState_ == before) return 0;
   Repaint();
   return 1;
@@ -220,14 +213,8 @@ CString MSlider2::PercentText() const {
 }
 
 void MSlider2::DrawControl(HDC& dc, CRect) {
-  const int w = rect_.Width();
-  const int h = rect_.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, w, h);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
-    ::BitBlt(cache, 0, 0, w, h, dc, rect_.left, rect_.top, SRCCOPY);
+  DrawCached(dc, 1, 0, [&](HDC cache, int w, int h) {
+    CopyUnderlay(dc, 0);
     Gdiplus::Graphics graphics(cache);
     Gdiplus::SolidBrush grey{Gdiplus::Color(0xFF6F6F6F)};
     graphics.FillRectangle(&grey, 0, h / 2 - 1, w - thumbWidth_ - 60, 1);
@@ -245,8 +232,7 @@ void MSlider2::DrawControl(HDC& dc, CRect) {
       DrawControlText(*this, graphics, PercentText(), LayoutOf(CRect(w - 55, 0, w, h)), Gdiplus::Color(0xFF6F6F6F),
                       CentredLineFormat(), false);
     }
-  }
-  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, w, h, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 }  // namespace Zelvo

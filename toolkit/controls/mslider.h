@@ -1,8 +1,9 @@
 // The two sliders: a thumb dragged along a horizontal track picks an integer between a minimum
 // and a maximum, also by a click or the wheel. MSlider draws a flat track with a white fill
 // and a round white thumb; MSlider2 a thin line in the selection colour with a small bar as
-// thumb and the value as a percentage at its right end. Both report code 8 while the value
-// changes under the mouse and code 2 when the button is released or the wheel turns.
+// thumb and the value as a percentage at its right end. Both report kNotifyScrolled while the
+// value changes under the mouse and kNotifyClicked when the button is released or the wheel
+// turns.
 #pragma once
 
 #include "toolkit/core/mcontrol_font.h"
@@ -26,11 +27,11 @@ class MSliderBase : public MControlFont {
   int GetThumbState() const { return thumbState_; }
   CRect GetThumbRect() const { return thumb_; }
 
-  // Sets the value from a pointer position; notifies code 8 when it changed.
+  // Sets the value from a pointer position; notifies kNotifyScrolled when it changed.
   int MoveThumbPos(CPoint point);
   // Stores the rectangle and places the thumb for the value.
   void SetControlRect(CRect rect) override;
-  // The wheel: one step down (towards the user) or up, within the bounds; code 2 on a change.
+  // The wheel: one step down (towards the user) or up, within the bounds; kNotifyClicked on a change.
   BOOL OnControlScroll(int type, UINT direction, CPoint point) override;
 
   // The length of the track the thumb moves along.

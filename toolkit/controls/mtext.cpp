@@ -64,7 +64,7 @@ void MText::SetControlRect(CRect rect) {
   if (!scrollShown_) return;
   std::lock_guard<std::recursive_mutex> lock(controlLock_);
   for (MControl* child : controls_) {
-    if (child->GetControlID() == 1) {
+    if (child->GetControlID() == kVerticalScrollBarId) {
       child->SetControlRect(CRect(rect.right - scrollWidth_, rect.top, rect.right, rect.bottom));
     }
   }
@@ -76,24 +76,18 @@ LONG MText::OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) {
 }
 
 LONG MText::OnMessage(UINT controlId, UINT code, UINT, LONG) {
-  if (code == 8 && controlId == 1) RequestRepaint();
+  if (code == kNotifyScrolled && controlId == kVerticalScrollBarId) RequestRepaint();
   return 0;
 }
 
 void MText::DrawControl(HDC& dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!cacheValid_) {
-    UpdateMemDC(dc, width, height);
-    HDC cache = cache_.dc;
-    if (cache == nullptr) return;
+  DrawCached(dc, 1, 0, [&](HDC cache, int width, int height) {
     if (textBack_) {
       Gdiplus::Graphics fill(cache);
       Gdiplus::SolidBrush brush(textBackColour_);
       fill.FillRectangle(&brush, 0, 0, width, height);
     } else {
-      ::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+      CopyUnderlay(dc, 0);
     }
     ::SetBkMode(cache, TRANSPARENT);
 
@@ -110,8 +104,7 @@ void MText::DrawControl(HDC& dc, CRect) {
     if (vAlign_ == 8) format.SetLineAlignment(Gdiplus::StringAlignmentFar);
     if (multiLine_ && vCentre_) format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
     DrawControlText(*this, graphics, title_, LayoutOf(CRect(0, 0, width, height)), textColour_, format, true);
-  }
-  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  });
 }
 
 }  // namespace Zelvo

@@ -20,11 +20,8 @@ void CArea::SetFrame(BOOL frame, Gdiplus::Color colour, int) {
   if (visible_ && owner_ != nullptr) owner_->OnControlUpdate(rect_, TRUE, this);
 }
 
-void CArea::Render(HDC& dc, int width, int height) {
-  UpdateMemDC(dc, width, height);
-  HDC cache = cache_.dc;
-  if (cache == nullptr) return;
-  ::BitBlt(cache, 0, 0, width, height, dc, rect_.left, rect_.top, SRCCOPY);
+void CArea::Render(HDC& dc, HDC cache, int width, int height) {
+  CopyUnderlay(dc, 0);
   const Gdiplus::Color fill(254, GetRValue(tint_), GetGValue(tint_), GetBValue(tint_));
   const CRect whole(0, 0, width, height);
 
@@ -60,11 +57,7 @@ void CArea::Render(HDC& dc, int width, int height) {
 }
 
 void CArea::DrawControl(HDC& dc, CRect) {
-  const int width = rect_.Width();
-  const int height = rect_.Height();
-  if (width <= 0 || height <= 0) return;
-  if (!cacheValid_) Render(dc, width, height);
-  if (cache_.dc != nullptr) ::BitBlt(dc, rect_.left, rect_.top, width, height, cache_.dc, 0, 0, SRCCOPY);
+  DrawCached(dc, 1, 0, [&](HDC cache, int width, int height) { Render(dc, cache, width, height); });
 }
 
 }  // namespace Zelvo

@@ -21,7 +21,8 @@ class CArea : public MControl {
   int GetDirection() const { return direction_; }
 
  private:
-  void Render(HDC& dc, int width, int height);
+  // Fills the stale cache `cache` (width × height) over what lies beneath on `dc`.
+  void Render(HDC& dc, HDC cache, int width, int height);
 
   int direction_ = 1;
   int startTransparency_ = 80;

@@ -2,23 +2,7 @@
 
 #include <cwchar>
 
-#include "toolkit/controls/ccheck_button.h"
-#include "toolkit/controls/ccolor_button.h"
-#include "toolkit/controls/chelp_button.h"
-#include "toolkit/controls/cicon_button.h"
-#include "toolkit/controls/cimage_button.h"
-#include "toolkit/controls/cswitch_button.h"
-#include "toolkit/controls/ctext_button.h"
-#include "toolkit/controls/ctimer_button.h"
-#include "toolkit/controls/mbutton.h"
-#include "toolkit/controls/mbutton2.h"
-#include "toolkit/controls/medit.h"
-#include "toolkit/controls/menu_item.h"
-#include "toolkit/controls/mpicture.h"
-#include "toolkit/controls/mprogress.h"
-#include "toolkit/controls/mslider.h"
-#include "toolkit/controls/mtext.h"
-#include "toolkit/core/carea.h"
+#include "toolkit/core/toolkit_state.h"
 
 namespace Zelvo {
 
@@ -109,57 +93,6 @@ constexpr ControlClassEntry kEntries[] = {
     {L"SysInfo2Ctrl", P::V1, false, true, false},
 };
 
-MControl* CreateCArea(MObject* owner, UINT id, CRect rect, const ControlArgs& args) {
-  return new CArea(owner, id, rect, args.visible, args.enabled);
-}
-
-MControl* CreateMText(MObject* owner, UINT id, CRect rect, const ControlArgs& args) {
-  return new MText(owner, id, rect, args.title, args.visible);
-}
-
-// Classes constructed with (title, visible, enabled) after (owner, id, rect).
-template <typename T>
-MControl* CreateTitled(MObject* owner, UINT id, CRect rect, const ControlArgs& args) {
-  return new T(owner, id, rect, args.title, args.visible, args.enabled);
-}
-
-// Classes constructed with (visible, enabled) after (owner, id, rect).
-template <typename T>
-MControl* CreateUntitled(MObject* owner, UINT id, CRect rect, const ControlArgs& args) {
-  return new T(owner, id, rect, args.visible, args.enabled);
-}
-
-struct BuiltClass {
-  const wchar_t* name;
-  ControlCreator create;
-};
-
-// The classes that exist today; a class joins the factories by adding its line here. The buttons
-// that other widgets construct themselves (MButton3, UpgradeButton, DownloadButton,
-// CColorButton2, CColorButton3, CRadioButton2) are not made by name.
-constexpr BuiltClass kBuiltClasses[] = {
-    {L"CArea", &CreateCArea},
-    {L"MText", &CreateMText},
-    {L"MPicture", &CreateUntitled<MPicture>},
-    {L"MButton", &CreateTitled<MButton>},
-    {L"CImageButton", &CreateTitled<CImageButton>},
-    {L"CTextButton", &CreateTitled<CTextButton>},
-    {L"CCheckButton", &CreateTitled<CCheckButton>},
-    {L"CRadioButton", &CreateTitled<CRadioButton>},
-    {L"CColorButton", &CreateUntitled<CColorButton>},
-    {L"CSwitchButton", &CreateUntitled<CSwitchButton>},
-    {L"CIconButton", &CreateTitled<CIconButton>},
-    {L"CTimerButton", &CreateTitled<CTimerButton>},
-    {L"CHelpButton", &CreateTitled<CHelpButton>},
-    {L"MButton2", &CreateTitled<MButton2>},
-    {L"CImageButton2", &CreateTitled<CImageButton2>},
-    {L"MProgress", &CreateUntitled<MProgress>},
-    {L"MSlider", &CreateUntitled<MSlider>},
-    {L"MSlider2", &CreateUntitled<MSlider2>},
-    {L"MEdit", &CreateTitled<MEdit>},
-    {L"MenuItem", &CreateTitled<MenuItem>},
-};
-
 bool Accepts(const ControlClassEntry& entry, FactoryLevel level) {
   return level == FactoryLevel::Window ? entry.window : entry.container;
 }
@@ -224,12 +157,15 @@ MControl* ConstructControl(FactoryLevel level, MObject* owner, const wchar_t* cl
                            const wchar_t* title, int p1, int p2) {
   const ControlClassEntry* entry = FindFactoryEntry(className, level);
   if (entry == nullptr) return nullptr;
-  for (const BuiltClass& built : kBuiltClasses) {
-    if (std::wcscmp(built.name, entry->name) == 0) {
-      return built.create(owner, id, rect, ResolveControlArgs(*entry, title, p1, p2));
-    }
-  }
-  return nullptr;
+  return BuildControl(entry->name, owner, id, rect, ResolveControlArgs(*entry, title, p1, p2));
+}
+
+void InstallControlBuilder(ControlBuilder builder) { ToolkitState().controlBuilder = builder; }
+
+MControl* BuildControl(const wchar_t* className, MObject* owner, UINT id, CRect rect, const ControlArgs& args) {
+  const ControlBuilder builder = ToolkitState().controlBuilder;
+  if (builder == nullptr || className == nullptr) return nullptr;
+  return builder(className, owner, id, rect, args);
 }
 
 }  // namespace Zelvo

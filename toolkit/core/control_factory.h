@@ -1,6 +1,8 @@
 // The class-name table shared by the window-level and the container-level factory: which
-// names each accepts, the constructor argument pattern of each, and how to build the classes
-// that exist. Names of classes not built give null, like unknown names.
+// names each accepts and the constructor argument pattern of each. The classes themselves are
+// built by the control builder, which the controls floor provides and the library installs at
+// load (toolkit/zelvo_library.cpp), so that this floor knows no class above it. Names of classes
+// not built give null, like unknown names.
 #pragma once
 
 #include <vector>
@@ -32,7 +34,9 @@ struct ControlArgs {
   BOOL mouseResponse = TRUE;
 };
 
-using ControlCreator = MControl* (*)(MObject* owner, UINT id, CRect rect, const ControlArgs& args);
+// Constructs the class of an exact name with `args`; null for a name it does not build.
+using ControlBuilder = MControl* (*)(const wchar_t* className, MObject* owner, UINT id, CRect rect,
+                                    const ControlArgs& args);
 
 enum class FactoryLevel { Window, Container };
 
@@ -53,5 +57,12 @@ ControlArgs ResolveControlArgs(const ControlClassEntry& entry, const wchar_t* ti
 // The new control has no manager and is in no list yet.
 MControl* ConstructControl(FactoryLevel level, MObject* owner, const wchar_t* className, UINT id, CRect rect,
                            const wchar_t* title, int p1, int p2);
+
+// The builder every factory goes through; the library installs it once, at load.
+void InstallControlBuilder(ControlBuilder builder);
+// Builds the class of an exact name with `args` through the installed builder, whatever the
+// name tables accept: for the parts a control makes of itself (a container's scroll bars).
+// Null without a builder or for a name it does not build.
+MControl* BuildControl(const wchar_t* className, MObject* owner, UINT id, CRect rect, const ControlArgs& args);
 
 }  // namespace Zelvo

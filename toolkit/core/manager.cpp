@@ -59,6 +59,4 @@ void Manager::MessageLoop() {
 
 CString GetSkinFolder() { return platform::GetModuleFolder() + L"skins/" + Manager::GetTheme(); }
 
-void M_Trace(const wchar_t*, ...) {}
-
 }  // namespace Zelvo

@@ -52,7 +52,4 @@ class Manager {
 // The executable's folder followed by "skins/" and the theme folder, computed on each call.
 CString GetSkinFolder();
 
-// Accepts a format and arguments and does nothing.
-void M_Trace(const wchar_t* format, ...);
-
 }  // namespace Zelvo

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/window/paint_manager.h"
+#include "toolkit/core/mcontrol_host.h"
 
 namespace Zelvo {
 
@@ -15,7 +15,7 @@ bool Intersects(const CRect& a, const CRect& b) {
 
 // A change of a child list takes the window's tree lock before the control's own lock, so that
 // it keeps the one lock order of the toolkit (toolkit/README.md) against the animation tick.
-std::unique_lock<std::recursive_mutex> LockTree(PaintManager* manager) {
+std::unique_lock<std::recursive_mutex> LockTree(MControlHost* manager) {
   if (manager == nullptr) return std::unique_lock<std::recursive_mutex>();
   return std::unique_lock<std::recursive_mutex>(manager->TreeLock());
 }
@@ -33,7 +33,7 @@ MControl::~MControl() {
 
 // ---------------------------------------------------------------- default hooks
 
-void MControl::InitControl(PaintManager*) {}
+void MControl::InitControl(MControlHost*) {}
 
 BOOL MControl::PtInRect(CPoint point) {
   if (!visible_) return FALSE;
@@ -94,7 +94,7 @@ void MControl::InvalidateRect(const RECT*, BOOL erase) {
 // ---------------------------------------------------------------- mouse routing
 
 CPoint MControl::PointFor(const MControl* child, CPoint received, CPoint translated) {
-  return (child->id_ == 1 || child->id_ == 2) ? received : translated;
+  return (child->id_ == kVerticalScrollBarId || child->id_ == kHorizontalScrollBarId) ? received : translated;
 }
 
 MControl* MControl::ChildOnTop(CPoint) { return nullptr; }
@@ -278,7 +278,7 @@ BOOL MControl::OnTimer() {
 
 // ---------------------------------------------------------------- state changes and requests
 
-void MControl::SetManager(PaintManager* manager) {
+void MControl::SetManager(MControlHost* manager) {
   manager_ = manager;
   InitControl(manager);
 }

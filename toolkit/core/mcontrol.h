@@ -13,7 +13,12 @@
 
 namespace Zelvo {
 
-class PaintManager;
+class MControlHost;
+
+// The ids a container keeps for its two scroll bars: they take the mouse at the container's
+// points, not at the scrolled content's.
+constexpr UINT kVerticalScrollBarId = 1;
+constexpr UINT kHorizontalScrollBarId = 2;
 
 // A position relative to a span: type 0 from an end, 1 from the middle, 2 a percentage.
 struct FS_POSITION_ITEM {
@@ -42,7 +47,7 @@ class MControl : public MObject {
   const wchar_t* GetClassNameW() const override { return L"MControl"; }
 
   // --- virtual hooks, in slot order ---
-  virtual void InitControl(PaintManager* manager);
+  virtual void InitControl(MControlHost* manager);
   virtual BOOL OnScroll(int type, UINT direction, CPoint point);
   virtual BOOL PtInRect(CPoint point);
   virtual void DrawControl(HDC& dc, CRect paintRect) = 0;
@@ -90,9 +95,11 @@ class MControl : public MObject {
   // --- accessors ---
   MObject* GetParantObject() const { return owner_; }
   void SetParent(MObject* owner) { owner_ = owner; }
-  PaintManager* GetManager() const { return manager_; }
+  // The paint manager of the control's window, as a control sees it (null until the control is
+  // in a window).
+  MControlHost* GetManager() const { return manager_; }
   // Stores the manager and hands it to InitControl.
-  void SetManager(PaintManager* manager);
+  void SetManager(MControlHost* manager);
   UINT GetControlID() const { return id_; }
   CRect GetRect() const { return rect_; }
   BOOL IsVisible() const { return visible_; }
@@ -167,11 +174,32 @@ class MControl : public MObject {
   virtual MControl* ChildOnTop(CPoint received);
   // Draws the child areas that meet this control (the first step of Draw).
   virtual void DrawAreas(HDC& dc, CRect paintRect);
+  // Draws the control through its cached look. A stale cache is made `frames` frames of the
+  // control's size, side by side, and `render(cache, width, height)` fills it (CopyUnderlay gives
+  // a frame what lies beneath the control); then frame `shown` is copied to the control's place
+  // on `dc`. Nothing for an empty control, nor when no cache can be made: false then.
+  template <typename Render>
+  bool DrawCached(HDC& dc, int frames, int shown, Render&& render) {
+    const int width = rect_.Width();
+    const int height = rect_.Height();
+    if (width <= 0 || height <= 0) return false;
+    if (!cacheValid_) {
+      UpdateMemDC(dc, frames * width, height);
+      if (cache_.dc == nullptr) return false;
+      render(cache_.dc, width, height);
+    }
+    ShowCachedFrame(dc, shown);
+    return true;
+  }
+  // Copies what lies under the control on `dc` into frame `frame` of the cache.
+  void CopyUnderlay(HDC& dc, int frame);
+  // Copies frame `frame` of the cache to the control's place on `dc`; nothing without a cache.
+  void ShowCachedFrame(HDC& dc, int frame);
   static void ReleaseSurface(MemorySurface& surface);
   static void CreateSurface(HDC& compatible, MemorySurface& surface, int width, int height);
 
   MObject* owner_;
-  PaintManager* manager_ = nullptr;
+  MControlHost* manager_ = nullptr;
   UINT id_;
   CRect rect_;
   BOOL visible_;
@@ -201,7 +229,8 @@ class MControl : public MObject {
   std::shared_ptr<char> lifeToken_ = std::make_shared<char>(0);
 
  private:
-  // The point a child receives: scroll bars (ids 1 and 2) get it untranslated.
+  // The point a child receives: scroll bars (kVerticalScrollBarId, kHorizontalScrollBarId) get it
+  // untranslated.
   static CPoint PointFor(const MControl* child, CPoint received, CPoint translated);
 
   BOOL RouteButtonDown(UINT flags, CPoint point, bool left);

@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "toolkit/core/manager.h"
-#include "toolkit/window/paint_manager.h"
+#include "toolkit/core/mcontrol_host.h"
 
 namespace Zelvo {
 

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdiplus.h"
+#include "toolkit/core/image_resource.h"
 #include "toolkit/core/mcontrol.h"
 
 namespace Zelvo {
@@ -56,7 +57,7 @@ class MControlFont : public MControl {
 
  protected:
   // Takes a cached image: count, image, slice width and height; repaints when visible.
-  void AdoptImage(const struct ImgResInfo* info, int count);
+  void AdoptImage(const ImgResInfo* info, int count);
 
   CString title_;
   CString fontName_;

@@ -19,6 +19,17 @@ void MControl::ReleaseSurface(MemorySurface& surface) {
   surface = MemorySurface();
 }
 
+void MControl::CopyUnderlay(HDC& dc, int frame) {
+  const int width = rect_.Width();
+  ::BitBlt(cache_.dc, frame * width, 0, width, rect_.Height(), dc, rect_.left, rect_.top, SRCCOPY);
+}
+
+void MControl::ShowCachedFrame(HDC& dc, int frame) {
+  if (cache_.dc == nullptr) return;
+  const int width = rect_.Width();
+  ::BitBlt(dc, rect_.left, rect_.top, width, rect_.Height(), cache_.dc, frame * width, 0, SRCCOPY);
+}
+
 void MControl::CreateSurface(HDC& compatible, MemorySurface& surface, int width, int height) {
   surface.width = width;
   surface.height = height;

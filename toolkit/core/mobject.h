@@ -4,6 +4,7 @@
 
 #include "platform/base/geometry.h"
 #include "platform/base/win_types.h"
+#include "toolkit/core/notification_codes.h"
 
 namespace Zelvo {
 
@@ -19,7 +20,7 @@ class MObject {
   virtual const wchar_t* GetObjectClass() { return nullptr; }
   virtual const wchar_t* BaseObjectClassName() { return nullptr; }
 
-  // A notification from a child control (code 1 pressed, 2 clicked, ...).
+  // A notification from a child control (a ControlNotification code: pressed, clicked, ...).
   virtual LONG OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam);
   // A repaint request; `refresh` means the control's cached look is stale.
   virtual LONG OnControlUpdate(CRect rect, BOOL refresh, MControl* control);

@@ -5,9 +5,7 @@
 
 #include "platform/base/messages.h"
 #include "platform/gdi/gdi.h"
-#include "toolkit/controls/mscroll.h"
 #include "toolkit/core/control_factory.h"
-#include "toolkit/window/paint_manager.h"
 
 namespace Zelvo {
 
@@ -16,15 +14,24 @@ bool Intersects(const CRect& a, const CRect& b) {
   CRect common;
   return common.IntersectRect(a, b);
 }
+
+// A visible scroll bar of the class `className`, made by the control builder; null when it
+// builds no scroll bar of that name.
+MScrollBar* MakeScrollBar(MObject* owner, const wchar_t* className, UINT id, CRect rect) {
+  MControl* made = BuildControl(className, owner, id, rect, ControlArgs{});
+  auto* bar = dynamic_cast<MScrollBar*>(made);
+  if (bar == nullptr) delete made;
+  return bar;
+}
 }  // namespace
 
 MPanel::MPanel(MObject* owner, UINT id, CRect rect, BOOL visible)
     : MControlFont(owner, id, rect, nullptr, visible, TRUE, TRUE) {
   dblClkAware_ = TRUE;
-  vertical_ = new CScrollVertical(this, 1, CRect(-5, 0, 0, 0), TRUE);
-  horizontal_ = new CScrollHorizontal(this, 2, CRect(0, -scrollThickness_, 0, 0), TRUE);
-  AppendControl(vertical_);
-  AppendControl(horizontal_);
+  vertical_ = MakeScrollBar(this, L"CScrollVertical", kVerticalScrollBarId, CRect(-5, 0, 0, 0));
+  horizontal_ = MakeScrollBar(this, L"CScrollHorizontal", kHorizontalScrollBarId, CRect(0, -scrollThickness_, 0, 0));
+  if (vertical_ != nullptr) AppendControl(vertical_);
+  if (horizontal_ != nullptr) AppendControl(horizontal_);
   LayoutScrollBars();
 }
 
@@ -60,7 +67,7 @@ void MPanel::ForgetChild(MControl* child) {
 }
 
 MControl* MPanel::ChildOnTop(CPoint received) {
-  for (MScroll* bar : {vertical_, horizontal_}) {
+  for (MScrollBar* bar : {vertical_, horizontal_}) {
     if (bar != nullptr && bar->IsVisible() && bar->IsEnabled() && bar->GetRresponse() && bar->PtInRect(received)) {
       return bar;
     }
@@ -68,7 +75,7 @@ MControl* MPanel::ChildOnTop(CPoint received) {
   return nullptr;
 }
 
-void MPanel::InitControl(PaintManager* manager) {
+void MPanel::InitControl(MControlHost* manager) {
   initialised_ = TRUE;
   if (vertical_ != nullptr) vertical_->SetManager(manager);
   if (horizontal_ != nullptr) horizontal_->SetManager(manager);
@@ -202,7 +209,7 @@ BOOL MPanel::DrawSubControls(HDC& dc, CRect paintRect) {
     drawContent(paintRect);
   }
   // The bars lie over the content and copy it into their looks, so they are drawn afresh.
-  for (MScroll* bar : {vertical_, horizontal_}) {
+  for (MScrollBar* bar : {vertical_, horizontal_}) {
     if (bar == nullptr || !bar->IsVisible()) continue;
     bar->SetUpdate(FALSE, 0);
     bar->Draw(dc, paintRect);
@@ -250,7 +257,7 @@ BOOL MPanel::OnControlKeyDown(UINT key, UINT, UINT) {
   const bool vertical = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT || key == VK_HOME ||
                         key == VK_END;
   const bool horizontal = key == VK_LEFT || key == VK_RIGHT;
-  MScroll* bar = vertical ? vertical_ : horizontal ? horizontal_ : nullptr;
+  MScrollBar* bar = vertical ? vertical_ : horizontal ? horizontal_ : nullptr;
   if (bar == nullptr || !bar->IsActive()) return 0;
   const int before = bar->GetScrollCurrentPos();
   const int range = bar->GetScrollMaxRange();

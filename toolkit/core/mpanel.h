@@ -4,10 +4,9 @@
 #pragma once
 
 #include "toolkit/core/mcontrol_font.h"
+#include "toolkit/core/mscroll_bar.h"
 
 namespace Zelvo {
-
-class MScroll;
 
 class MPanel : public MControlFont {
  public:
@@ -15,7 +14,7 @@ class MPanel : public MControlFont {
 
   LONG OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) override;
   LONG OnControlUpdate(CRect rect, BOOL refresh, MControl* control) override;
-  void InitControl(PaintManager* manager) override;
+  void InitControl(MControlHost* manager) override;
   void DrawControl(HDC& dc, CRect paintRect) override;
   // Draws the content children moved by the scroll offset and clipped to the container, then the
   // scroll bars over them.
@@ -60,8 +59,9 @@ class MPanel : public MControlFont {
   int GetVirtualWidth() const { return virtualWidth_; }
   void SetEnableScroll(BOOL enable);
   BOOL GetEnableScroll() const { return scrollEnabled_; }
-  MScroll* GetScrollVertical() const { return vertical_; }
-  MScroll* GetScrollHorizontal() const { return horizontal_; }
+  // The bars, made by class name ("CScrollVertical", "CScrollHorizontal"); null once removed.
+  MScrollBar* GetScrollVertical() const { return vertical_; }
+  MScrollBar* GetScrollHorizontal() const { return horizontal_; }
   BOOL IsInitialised() const { return initialised_; }
   // Whether the content overflows the container with scrolling on.
   BOOL Scrolls() const {
@@ -88,8 +88,8 @@ class MPanel : public MControlFont {
   BOOL initialised_ = FALSE;
   int virtualHeight_ = 0;
   int virtualWidth_ = 0;
-  MScroll* vertical_ = nullptr;  // child control id 1, owned by the control list; null once removed
-  MScroll* horizontal_ = nullptr;  // child control id 2, owned by the control list; null once removed
+  MScrollBar* vertical_ = nullptr;  // child control kVerticalScrollBarId, owned by the control list
+  MScrollBar* horizontal_ = nullptr;  // child control kHorizontalScrollBarId, owned by the control list
   int scrollThickness_ = 5;
   BOOL scrollEnabled_ = TRUE;
   CSize drawnOffset_;  // the content offset of the last drawing of the children

@@ -9,6 +9,7 @@
 #include "platform/base/win_types.h"
 #include "platform/gdi/gdiplus.h"
 #include "platform/gdi/gdi_types.h"
+#include "toolkit/core/control_factory.h"
 
 namespace Zelvo {
 
@@ -25,6 +26,8 @@ struct ToolkitGlobals {
   Gdiplus::GdiplusStartupInput gdiplusStartupInput;  // passed to GdiplusStartup by InitGdiplus
   ULONG_PTR gdiplusToken = 0;  // returned by GdiplusStartup
   UINT controlId = 0;  // exported and unused, as m_uControlID
+  // What the factories build controls with (InstallControlBuilder); set at load, null before.
+  ControlBuilder controlBuilder = nullptr;
   std::map<MWindow*, int> windows;  // the window registry of AddWnd/DeleteWnd (flag always 0)
   // The blend and gradient entry points MRender draws with, resolved once at first use
   // (DrawEntryPoints in mrender); null means missing: MRender then blends per pixel itself or

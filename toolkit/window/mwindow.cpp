@@ -170,10 +170,16 @@ void MWindow::ApplyTranslucency(int alpha, COLORREF colourKey) {
   if (alpha != 255) {
     ModifyExStyle(0, WS_EX_LAYERED);
     ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
-  } else if (colourKey != 0xFFFFFF) {
+  } else if (colourKey != kNoColourKey) {
     ModifyExStyle(0, WS_EX_LAYERED);
     ::SetLayeredWindowAttributes(m_hWnd, colourKey, 255, LWA_COLORKEY);
   }
+}
+
+void MWindow::ApplySkinnedStyle() {
+  if (!IsHandleSet()) return;
+  const DWORD style = static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE));
+  ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>((style & ~kSkinnedStyleRemoved) | kSkinnedStyleAdded));
 }
 
 BOOL MWindow::GetClientRect(RECT* rect) { return IsLive() ? ::GetClientRect(m_hWnd, rect) : FALSE; }

@@ -14,6 +14,14 @@ namespace Zelvo {
 // The close request: posted with the modal result in wParam; becomes WM_CLOSE.
 constexpr UINT WM_USERCLOSEWINDOW = 0x442;
 
+// The style a skinned window takes at creation, whatever it was created with: no caption and no
+// sizing border (the skin draws the whole window), siblings and children clipped, and the
+// class-specific bit 0x8 the skinned windows have always carried.
+constexpr DWORD kSkinnedStyleRemoved = WS_CAPTION | WS_THICKFRAME;
+constexpr DWORD kSkinnedStyleAdded = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x8;
+// A colour key of white keys nothing out.
+constexpr COLORREF kNoColourKey = 0xFFFFFF;
+
 class MWindow {
  public:
   MWindow();
@@ -84,6 +92,8 @@ class MWindow {
   // The skinned windows' see-through set-up: layered with a constant alpha when `alpha` is below
   // 255, else with `colourKey` keyed out when it is not white; otherwise nothing changes.
   void ApplyTranslucency(int alpha, COLORREF colourKey);
+  // Gives the window the skinned windows' style (kSkinnedStyleRemoved off, kSkinnedStyleAdded on).
+  void ApplySkinnedStyle();
 
   HWND m_hParent = nullptr;
   HWND m_hWnd = nullptr;

@@ -4,6 +4,7 @@
 // cache, fonts and balloon tip. Threading and lock order: toolkit/README.md.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/win_types.h"
 #include "platform/base/messages.h"
+#include "toolkit/core/mcontrol_host.h"
 #include "toolkit/window/mshadow.h"
 #include "toolkit/window/rk_timer.h"
 
@@ -47,17 +49,8 @@ constexpr UINT kMessageHoldTimerId = 66;
 constexpr UINT kMessageFadeTimerId = 88;
 constexpr UINT kProgressTimerId = 99;
 
-// One cached skin image, shared by every control of the window that names it.
-struct ImgResInfo {
-  Gdiplus::Image* image = nullptr;
-  int frameWidth = 0;  // image width / count of the first load
-  int height = 0;
-  int count = 1;  // state slices side by side
-  CString name;  // file name for skin-folder images; empty for resources
-  UINT resourceId = 0;  // resource id for resource images; 0 for files
-};
-
-class PaintManager : public RKTimer {
+// The window's services to its controls (MControlHost) are marked override below.
+class PaintManager : public RKTimer, public MControlHost {
  public:
   PaintManager();
   ~PaintManager() override;
@@ -111,7 +104,7 @@ class PaintManager : public RKTimer {
   // What a drop on the window does; true tells the target to release the medium.
   bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect);
   // The part `rect` (relative to the control) of the control's picture as a new 32-bit bitmap.
-  HBITMAP GetDropBitmap(MControl* control, const CRect& rect, DWORD colour);
+  HBITMAP GetDropBitmap(MControl* control, const CRect& rect, DWORD colour) override;
 
   // --- painting ---
   void SetBackMode(enumBackMode mode, int value) {
@@ -144,7 +137,7 @@ class PaintManager : public RKTimer {
   void KillMTimer(UINT id);
   void KillMTimer();
   UINT GetMTimerID() const { return animationTimerId_; }
-  BOOL SetTimer(MControl* control, UINT key, UINT periodMs);
+  BOOL SetTimer(MControl* control, UINT key, UINT periodMs) override;
   BOOL KillTimer(MControl* control, UINT key);
   void KillTimer(MControl* control);
   void ClearTimers();
@@ -154,14 +147,14 @@ class PaintManager : public RKTimer {
   UINT GetControlTimerID(MControl* control, UINT key);
 
   // --- window binding ---
-  HWND GetPaintWnd() const { return window_; }
+  HWND GetPaintWnd() const override { return window_; }
   void SetPaintWnd(HWND window) { window_ = window; }
   void SetMDialog(MWindow* owner) { windowObject_ = owner; }
   BOOL IsInitialised() const { return initialised_; }
   // Marks the manager bound to its window: later-drawn controls then follow repaint requests.
   void SetInitialised(BOOL value) { initialised_ = value; }
   void SetLayeredWindow(BOOL layered) { layered_ = layered; }
-  BOOL IsLayered() const { return layered_; }
+  BOOL IsLayered() const override { return layered_; }
   void SetBackColor(COLORREF fill, COLORREF border) {
     fillColour_ = fill;
     borderColour_ = border;
@@ -171,8 +164,8 @@ class PaintManager : public RKTimer {
     scrollVerticalId_ = vertical;
     scrollHorizontalId_ = horizontal;
   }
-  UINT GetScrollVID() const { return scrollVerticalId_; }
-  UINT GetScrollHID() const { return scrollHorizontalId_; }
+  UINT GetScrollVID() const override { return scrollVerticalId_; }
+  UINT GetScrollHID() const override { return scrollHorizontalId_; }
   COLORREF GetDefaultEnabledColor() const { return defaultEnabledColour_; }
   void SetDefaultEnabledColor(COLORREF colour) { defaultEnabledColour_ = colour; }
 
@@ -190,13 +183,13 @@ class PaintManager : public RKTimer {
 
   // --- lists ---
   MControl* GetControl(UINT id);
-  std::vector<MControl*>& GetControls() { return controls_; }
+  std::vector<MControl*>& GetControls() override { return controls_; }
   std::vector<MControl*>& GetAreas() { return areas_; }
   // One recursive lock guards the window's control tree: the area, control and animation lists
   // (the three names are kept for the callers that name the list they walk).
-  std::recursive_mutex& TreeLock() { return treeLock_; }
+  std::recursive_mutex& TreeLock() override { return treeLock_; }
   std::recursive_mutex& AreaLock() { return treeLock_; }
-  std::recursive_mutex& ControlLock() { return treeLock_; }
+  std::recursive_mutex& ControlLock() override { return treeLock_; }
   std::recursive_mutex& AnimationLock() { return treeLock_; }
   void RemoveControl(MControl* control);
   void ClearAreaControls();
@@ -205,28 +198,28 @@ class PaintManager : public RKTimer {
 
   // --- hover, focus, tooltip owner ---
   void SetFocusControl(MControl* control);
-  MControl* GetFocusControl() const { return focusControl_; }
+  MControl* GetFocusControl() const override { return focusControl_; }
   // Sets the focus pointer without calling SetControlFocus on anyone.
-  void AssignFocusControl(MControl* control) { focusControl_ = control; }
+  void AssignFocusControl(MControl* control) override { focusControl_ = control; }
   MControl* GetHoverControl() const { return hoverControl_; }
   void SetHoverControl(MControl* control) { hoverControl_ = control; }
   // Shows `text` in the window's tooltip, made on first use; an empty text hides it. The
   // rectangle is recorded only: the tip covers the client area as it was when the tooltip was
   // made (paint_manager_tooltip.cpp).
-  LRESULT SetTooltip(const CString& text, CRect rect);
-  void ClearTooltip();
+  LRESULT SetTooltip(const CString& text, CRect rect) override;
+  void ClearTooltip() override;
   HWND GetTooltipWindow() const { return tooltipWindow_; }
-  void SetTooltipCtrlID(int id) { tooltipControlId_ = id; }
-  int GetTooltipCtrlID() const { return tooltipControlId_; }
+  void SetTooltipCtrlID(int id) override { tooltipControlId_ = id; }
+  int GetTooltipCtrlID() const override { return tooltipControlId_; }
   CString GetTooltipText() const { return tooltipText_; }
   CRect GetTooltipRect() const { return tooltipRect_; }
 
   // --- balloon tip of the window (made on first use) ---
   // Places the balloon against `anchor` (screen coordinates) with `text`; type 4 stays until
   // hidden, other types hide after 5 s; mode 1-5 chooses the side.
-  BOOL SetAirBladderMsg(const wchar_t* text, POINT anchor, int type, int mode);
+  BOOL SetAirBladderMsg(const wchar_t* text, POINT anchor, int type, int mode) override;
   // Shows or hides the balloon; a non-zero owner id refuses hiding by anyone but the shower.
-  BOOL ShowAirBladder(BOOL show, int ownerId);
+  BOOL ShowAirBladder(BOOL show, int ownerId) override;
   MAirBladder* GetAirBladder() const { return balloon_; }
 
   // --- window shadow (paint_manager_shadow.cpp) ---
@@ -243,29 +236,36 @@ class PaintManager : public RKTimer {
   MShadow& GetShadow() { return shadow_; }
 
   // --- animation list (ticked by the animation timer) ---
-  BOOL AddMTimer(MControl* control);
+  BOOL AddMTimer(MControl* control) override;
   // Removes one registration of the control; FALSE when it has none.
-  BOOL DeleteFSTimer(MControl* control);
+  BOOL DeleteFSTimer(MControl* control) override;
   std::vector<MControl*> GetAnimationControls();
 
   // A destroyed control must not be reached through hover, focus or the animation list.
-  void ForgetControl(MControl* control);
+  void ForgetControl(MControl* control) override;
+
+  // --- notifications on their way to the window's OnMessage ---
+  // Runs `deliver` now. While the routing of this window walks the control tree under the tree
+  // lock on this thread, it runs once the walk has let the lock go, and the answer now is 0 (no
+  // sender uses it): the window's handler may stop a multimedia timer, whose running tick waits
+  // for that lock.
+  LRESULT DeliverNotification(const std::function<LRESULT()>& deliver);
 
   // --- repaint requests ---
   LRESULT OnControlUpdate(CRect rect, BOOL refresh, MControl* control);
-  void InvalidateRect(CRect rect, BOOL erase);
+  void InvalidateRect(CRect rect, BOOL erase) override;
   void Invalidate();
 
   // --- image cache ---
-  ImgResInfo* AddImgResInfo(const wchar_t* fileName, int count);
-  ImgResInfo* AddImgResInfo(UINT resourceId, CString resourceType, int count, BOOL fromHost);
+  ImgResInfo* AddImgResInfo(const wchar_t* fileName, int count) override;
+  ImgResInfo* AddImgResInfo(UINT resourceId, CString resourceType, int count, BOOL fromHost) override;
   void ClearImgResInfo();
 
   // --- font registry ---
   void AddGDITempFont(UINT resourceId);
   Gdiplus::FontFamily* AddTempFont(const wchar_t* name, const wchar_t* fontFile);
   Gdiplus::FontFamily* AddTempFont(const wchar_t* name, UINT resourceId);
-  Gdiplus::FontFamily* FindTempFont(const wchar_t* name);
+  Gdiplus::FontFamily* FindTempFont(const wchar_t* name) override;
   void ClearTempFont();
   size_t GetMemoryFontCount();
 
@@ -276,6 +276,11 @@ class PaintManager : public RKTimer {
                                              Gdiplus::FontFamily* family);
   MControl* Create(UINT mode, MObject* owner, const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
                    int p1, int p2);
+
+  // A walk of the control tree by the routing on the window's thread: holds the tree lock and
+  // holds back the notifications raised meanwhile (paint_manager_notifications.cpp).
+  class RoutingWalk;
+  void DeliverHeldNotifications();
 
   // Routing helpers.
   void OnMouseMoveMessage(UINT keys, CPoint point);
@@ -288,6 +293,11 @@ class PaintManager : public RKTimer {
   LRESULT OnMouseWheelMessage(UINT keys, int delta, CPoint screenPoint);
   void OnKeyDownMessage(UINT key);
   void OnActivationChange(BOOL active);
+  // The window was hidden or disabled, or lost the capture: the pressed control (or the one
+  // under the pointer) hears a release or a leave at (-1, -1), and hover, press and capture end.
+  void CancelPress();
+  // Whether a press may start here: not while the window is hidden.
+  bool TakesPresses() const;
   void DropFocusUnlessHover();
   MControl* FindFocusable(bool forward);
   bool IsLiveWindow() const;
@@ -327,6 +337,7 @@ class PaintManager : public RKTimer {
   BOOL tracking_ = FALSE;
   BOOL pressed_ = FALSE;
   BOOL captured_ = FALSE;
+  unsigned pressCancels_ = 0;  // counts CancelPress, so a press sees one made while it ran
   BOOL windowDrag_ = TRUE;
   enumBackMode backMode_ = BACKMODE_STRETCH;
   int backValue_ = 4;
@@ -364,6 +375,8 @@ class PaintManager : public RKTimer {
   std::vector<MControl*> controls_;
   std::vector<MControl*> animationControls_;
   std::recursive_mutex treeLock_;
+  // Notifications raised during a routing walk, in order; touched on the window's thread only.
+  std::vector<std::function<LRESULT()>> heldNotifications_;
 
   std::recursive_mutex imageLock_;
   std::map<CString, ImgResInfo*> fileImages_;

@@ -194,8 +194,8 @@ bool PaintManager::DragControlOut(CPoint point) {
   dragArmed_ = FALSE;
   pressed_ = FALSE;
   if (captured_) {
-    ReleaseCapture();
     captured_ = FALSE;
+    ReleaseCapture();
   }
   // A drop outside the window never showed the control its release.
   if (pressedControl != nullptr && pressedControl == hoverControl_) pressedControl->OnLButtonUp(0, CPoint(-1, -1));

@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "toolkit/core/mcontrol.h"
 #include "toolkit/window/paint_manager.h"
+#include "toolkit/window/paint_manager_routing_walk.h"
 #include "toolkit/window/window_message_decoding.h"
 
 namespace Zelvo {
@@ -30,7 +31,7 @@ bool Responsive(MControl* control) { return control->IsVisible() && control->Get
 
 LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   {
-    std::lock_guard<std::recursive_mutex> lock(treeLock_);
+    RoutingWalk walk(*this);
     // Indexed: a control may remove itself while it is offered the message.
     for (size_t i = 0; i < controls_.size(); ++i) {
       if (controls_[i]->OnWindowMessage(msg, wParam, lParam) != 0) {
@@ -107,6 +108,22 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
       OnMouseLeaveMessage();
       return 1;
+    case WM_CAPTURECHANGED:
+      // Taken away (the window was hidden, disabled or another window took it): the release of
+      // the press will not come here. The manager's own release clears the flag first.
+      if (captured_ && reinterpret_cast<HWND>(lParam) != window_) CancelPress();
+      return 0;
+    case WM_SHOWWINDOW:
+      if (!wParam) CancelPress();
+      return 0;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (position != nullptr && (position->flags & SWP_HIDEWINDOW)) CancelPress();  // hidden without WM_SHOWWINDOW
+      return 0;
+    }
+    case WM_CANCELMODE:
+      CancelPress();
+      return 0;
     default:
       return 0;
   }
@@ -136,7 +153,7 @@ void PaintManager::OnMouseMoveMessage(UINT keys, CPoint point) {
   }
   MControl* found = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> lock(treeLock_);
+    RoutingWalk walk(*this);
     for (size_t i = 0; i < controls_.size(); ++i) {
       MControl* control = controls_[i];
       control->OnMouseMove(keys, point);
@@ -165,7 +182,35 @@ void PaintManager::DropFocusUnlessHover() {
   }
 }
 
+void PaintManager::CancelPress() {
+  ++pressCancels_;
+  dragArmed_ = FALSE;
+  tracking_ = FALSE;  // asked again at the next move
+  const BOOL held = captured_;
+  captured_ = FALSE;
+  if (held && IsLiveWindow() && ::GetCapture() == window_) ::ReleaseCapture();
+  MControl* hover = hoverControl_;
+  const BOOL leftPressed = pressed_;
+  hoverControl_ = nullptr;
+  pressed_ = FALSE;
+  if (hover == nullptr) return;
+  // The control hears the release outside itself, as when the window is deactivated, so that it
+  // drops its pressed look and state and reports no click.
+  if (leftPressed) {
+    hover->OnLButtonUp(0, CPoint(-1, -1));
+  } else if (held) {
+    hover->OnRButtonUp(0, CPoint(-1, -1));
+  } else {
+    hover->OnMouseMove(0, CPoint(-1, -1));
+  }
+}
+
+bool PaintManager::TakesPresses() const { return !IsLiveWindow() || ::IsWindowVisible(window_); }
+
 LRESULT PaintManager::OnLButtonDownMessage(UINT keys, CPoint point) {
+  // A press that reaches a hidden window (the dialog's own handler hid it) presses nothing: the
+  // release would go elsewhere and leave the control held down.
+  if (!TakesPresses()) return 1;
   DropFocusUnlessHover();
   MControl* hover = hoverControl_;
   if (hover != nullptr && Responsive(hover) && hover->PtInRect(point) && hover->OnCheckMouseResponse(keys, point)) {
@@ -178,7 +223,10 @@ LRESULT PaintManager::OnLButtonDownMessage(UINT keys, CPoint point) {
     }
     pressed_ = TRUE;
     focusControl_ = hover;
+    const unsigned cancelsBefore = pressCancels_;
     const BOOL answer = hover->OnLButtonDown(keys, point);
+    // The press hid or disabled the window, or gave the capture away: it is over already.
+    if (pressCancels_ != cancelsBefore) return 1;
     if (!captured_) {
       // The press may have removed the control: then the capture is still taken for the release.
       if (hoverControl_ != hover || hover->OnCheckMouseResponse(keys, point)) {
@@ -198,8 +246,8 @@ LRESULT PaintManager::OnLButtonDownMessage(UINT keys, CPoint point) {
 
 void PaintManager::OnLButtonUpMessage(UINT keys, CPoint point) {
   if (captured_) {
-    ReleaseCapture();
     captured_ = FALSE;
+    ReleaseCapture();
   }
   pressed_ = FALSE;
   dragArmed_ = FALSE;
@@ -233,13 +281,16 @@ void PaintManager::OnLButtonDblClkMessage(UINT keys, CPoint point) {
 }
 
 void PaintManager::OnRButtonDownMessage(UINT keys, CPoint point) {
+  if (!TakesPresses()) return;
   DropFocusUnlessHover();
   MControl* hover = hoverControl_;
   if (hover == nullptr || !Responsive(hover) || !hover->PtInRect(point) || !hover->OnCheckMouseResponse(keys, point)) {
     return;  // the right button never moves the window
   }
   focusControl_ = hover;
+  const unsigned cancelsBefore = pressCancels_;
   hover->OnRButtonDown(keys, point);
+  if (pressCancels_ != cancelsBefore) return;
   if (!captured_) {
     SetCapture();
     captured_ = TRUE;
@@ -248,8 +299,8 @@ void PaintManager::OnRButtonDownMessage(UINT keys, CPoint point) {
 
 void PaintManager::OnRButtonUpMessage(UINT keys, CPoint point, bool doubleClick) {
   if (!doubleClick && captured_) {
-    ReleaseCapture();
     captured_ = FALSE;
+    ReleaseCapture();
   }
   MControl* hover = hoverControl_;
   if (hover == nullptr) return;
@@ -278,7 +329,7 @@ LRESULT PaintManager::OnMouseWheelMessage(UINT, int delta, CPoint screenPoint) {
       accepted = TRUE;
       continue;
     }
-    std::lock_guard<std::recursive_mutex> lock(treeLock_);
+    RoutingWalk walk(*this);
     for (size_t i = 0; i < controls_.size(); ++i) {
       if (controls_[i]->OnScroll(1, direction, point)) {
         accepted = TRUE;
@@ -292,7 +343,7 @@ LRESULT PaintManager::OnMouseWheelMessage(UINT, int delta, CPoint screenPoint) {
 void PaintManager::OnKeyDownMessage(UINT key) {
   const UINT modifiers = ModifierCode();
   if (hoverControl_ != nullptr && hoverControl_->OnKeyDown(key, 1, modifiers)) return;
-  std::lock_guard<std::recursive_mutex> lock(treeLock_);
+  RoutingWalk walk(*this);
   for (size_t i = 0; i < controls_.size(); ++i) {
     if (controls_[i]->OnKeyDown(key, 1, modifiers)) return;
   }

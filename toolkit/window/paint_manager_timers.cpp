@@ -5,6 +5,7 @@
 #include "platform/core/window_api.h"
 #include "toolkit/core/mcontrol.h"
 #include "toolkit/window/paint_manager.h"
+#include "toolkit/window/paint_manager_routing_walk.h"
 
 namespace Zelvo {
 
@@ -99,7 +100,7 @@ void PaintManager::OnTimer(UINT id) {
       if (entry.window == window_ && entry.id == id && !entry.killed) due.push_back(entry.control);
     }
   }
-  std::lock_guard<std::recursive_mutex> tree(treeLock_);
+  RoutingWalk walk(*this);
   for (MControl* control : due) {
     // An earlier tick may have removed this control (its entries go with it).
     bool stillDue = false;

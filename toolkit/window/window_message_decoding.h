@@ -1,4 +1,4 @@
-// The decoding of window messages that the skinned window kinds share (MDialog, MPopupWnd and
+// The decoding of window messages of the skinned windows (MSkinnedWindow: MDialog, MPopupWnd and
 // what derives from them): each message of the list becomes a call of the window's virtual of
 // the same meaning, before the paint manager and the old window procedure see it.
 #pragma once

@@ -4,8 +4,10 @@
 // watchdog timer.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -16,6 +18,8 @@
 
 #include "app/device_main_dlg.h"
 #include "app/hid_device_list.h"
+#include "app/monitor_server.h"
+#include "app/monitor_server_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/clock.h"
 #include "platform/core/input.h"
@@ -134,7 +138,7 @@ class MainWindowTest : public ::testing::Test {
       Pump();
       dialog_.reset();
     }
-    CHidDeviceList::GetDeviceList().CloseAll();
+    app::CHidDeviceList::GetDeviceList().CloseAll();
     platform::UnlinkSharedMemory(mapName_.c_str());
     platform::offscreen::UseManualTime(false);
   }
@@ -397,23 +401,30 @@ TEST_F(MainWindowTest, CommandsFromAnySender) {
 }
 
 TEST_F(MainWindowTest, CheckResultsAskAndQueueTheInstallOnYes) {
-  dialog_->updates.latestSoftwareVersion = L"1.0.0.22";
-  dialog_->updates.latestFirmwareVersion = L"3.1";
+  // The version asked about comes with the message, never from the update worker's own strings,
+  // which a further check may be changing meanwhile.
+  dialog_->updates.latestSoftwareVersion = L"9.9.9.9";
+  dialog_->updates.latestFirmwareVersion = L"999";
   {
     std::lock_guard<std::mutex> hold(dialog_->taskLock);
     dialog_->taskQueue.clear();
   }
+  const auto offer = [](const wchar_t* version) { return reinterpret_cast<LPARAM>(new CString(version)); };
   dialog_->answer = 1;
-  ::SendMessageW(hwnd_, app::kCheckResultMessage, 1, 1);
-  ::SendMessageW(hwnd_, app::kCheckResultMessage, 2, 0);
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 1, offer(L"1.0.0.22"));
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 2, 0);
+  Pump();
   dialog_->answer = 0;
-  ::SendMessageW(hwnd_, app::kCheckResultMessage, 2, 1);
-  ::SendMessageW(hwnd_, app::kCheckResultMessage, 3, 1);
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 2, offer(L"107"));
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 1, 0);
+  ::PostMessageW(hwnd_, app::kCheckResultMessage, 3, 1);
+  Pump();
   EXPECT_EQ(dialog_->questions,
             (std::vector<std::string>{
                 "Velmora Quillon Software Updates|Detected the latest version:v1.0.0.22, update now?|yes-no",
                 "Velmora Quillon Firmware Updates|The Firmware is the latest version!|ok",
-                "Velmora Quillon Firmware Updates|Detected the latest version:v3.1, update now?|yes-no"}));
+                "Velmora Quillon Firmware Updates|Detected the latest version:v107, update now?|yes-no",
+                "Velmora Quillon Software Updates|The software is the latest version!|ok"}));
   std::lock_guard<std::mutex> hold(dialog_->taskLock);
   EXPECT_EQ(std::vector<int32_t>(dialog_->taskQueue.begin(), dialog_->taskQueue.end()), std::vector<int32_t>{7});
 }
@@ -470,11 +481,35 @@ TEST_F(MainWindowTest, WatchdogRunsOnTimer300Only) {
   platform::offscreen::UseManualTime(false);
 }
 
-TEST_F(MainWindowTest, CloseMainStopsTheWorkerAndEndsTheWindow) {
+TEST_F(MainWindowTest, CloseMainStopsTheWorkersAndEndsTheWindow) {
+  EXPECT_EQ(dialog_->updateWorker.running.load(), 1) << "the window's program has update tasks";
   dialog_->CloseMain();
   EXPECT_FALSE(::IsWindow(hwnd_));
   EXPECT_EQ(dialog_->running.load(), 0);
+  EXPECT_EQ(dialog_->updateWorker.running.load(), 0);
   EXPECT_FALSE(dialog_->HasTrayIcon());
+}
+
+// Exit (and a launched installer) end the process at once: the monitor server is told to end but
+// not waited for. The server here ignores the request, so a wait for it would end it by force.
+TEST_F(MainWindowTest, EndingAtOnceLeavesTheMonitorServerToItself) {
+  const std::string server = folder_.path() + "/stubborn-server";
+  test_support::WriteText(server, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n");
+  std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(app::LaunchMonitorServerAt(server));
+  platform::ProcessIdentity started;
+  {
+    app::MonitorServerState& state = app::TheMonitorServerState();
+    std::lock_guard<std::mutex> hold(state.lock);
+    ASSERT_TRUE(state.started.has_value());
+    started = *state.started;
+  }
+  EXPECT_EXIT(dialog_->DeviceMainDlg::EndProcessNow(), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(platform::ProcessIsRunning(started)) << "the end waited for the server and ended it";
+  kill(started.pid, SIGKILL);
+  for (int i = 0; i < 500 && platform::ProcessIsRunning(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  app::EndMonitorServer();
 }
 
 }  // namespace

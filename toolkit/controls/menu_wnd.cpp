@@ -1,4 +1,4 @@
-#include "toolkit/window/menu_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ constexpr DWORD kMenuStyle = 0x0000080B;
 
 MenuWnd::MenuWnd(MObject* parent) {
   parent_ = parent;
-  colourKey_ = 0xFFFFFF;
+  colourKey_ = kNoColourKey;
 }
 
 MenuWnd::~MenuWnd() = default;
@@ -240,12 +240,12 @@ void MenuWnd::ApplyChange(const PendingChange& change) {
 
 LRESULT MenuWnd::SendMessageToParent(UINT, UINT code, WPARAM wParam, LPARAM lParam) {
   if (ownerWindow_ != nullptr) ::PostMessageW(ownerWindow_, messageId_, wParam, lParam);
-  if (code == 2) CloseWindow();
+  if (code == kNotifyClicked) CloseWindow();
   return 1;
 }
 
 LRESULT MenuWnd::OnMessage(UINT controlId, UINT code, WPARAM wParam, LPARAM) {
-  if (code == 2) {
+  if (code == kNotifyClicked) {
     MenuItem* item = GetItem(controlId);
     if (item != nullptr && item->GetPopupMenu() != nullptr) {
       // A row with a sub-menu opens it instead of being chosen.
@@ -254,7 +254,7 @@ LRESULT MenuWnd::OnMessage(UINT controlId, UINT code, WPARAM wParam, LPARAM) {
     }
   }
   if (ownerWindow_ != nullptr) ::PostMessageW(ownerWindow_, messageId_, wParam, static_cast<LPARAM>(controlId));
-  if (code == 2) CloseWindow();
+  if (code == kNotifyClicked) CloseWindow();
   return 1;
 }
 

@@ -1,11 +1,11 @@
-// MPopupWnd: the base of the toolkit's transient pop-up windows. Like a dialog it owns and draws
-// its controls through an embedded paint manager and makes them by class name; unlike one it
-// works for a parent object, ignores its own mouse virtuals, cannot be dragged, and closes itself
-// as soon as it loses activation (also when the user presses outside every window of the
-// program: the platform reports that as a loss of activation).
+// MSkinnedWindow: the base of the windows that own and draw skinned controls through an embedded
+// paint manager: MDialog, and MPopupWnd with the menus. A native window (MWindow) that is also
+// the owner of its controls (MObject). It decodes window messages into its virtual handlers, each
+// of which does nothing by default, hands every message on to its paint manager and then to the
+// old window procedure, passes its controls' notifications to OnMessage, and makes controls by
+// class name.
 #pragma once
 
-#include "platform/base/messages.h"
 #include "toolkit/core/mobject.h"
 #include "toolkit/window/mwindow.h"
 #include "toolkit/window/paint_manager.h"
@@ -14,28 +14,26 @@ namespace Zelvo {
 
 class MControl;
 
-class MPopupWnd : public MWindow, public MObject {
+class MSkinnedWindow : public MWindow, public MObject {
  public:
-  MPopupWnd();
-  ~MPopupWnd() override;
-  MPopupWnd(const MPopupWnd&) = delete;
-  MPopupWnd& operator=(const MPopupWnd&) = delete;
-
-  // --- MObject side ---
-  LONG OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) override;
-  LONG OnControlUpdate(CRect rect, BOOL refresh, MControl* control) override;
+  ~MSkinnedWindow() override;
+  MSkinnedWindow(const MSkinnedWindow&) = delete;
+  MSkinnedWindow& operator=(const MSkinnedWindow&) = delete;
 
   // --- MWindow side ---
+  // The handler of the message first (WM_ERASEBKGND and the close request end there), then the
+  // paint manager, then the old window procedure.
   LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  BOOL PreTranslateMessage(MSG* msg) override;
-  BOOL OnInitDialog() override;
+  // Releases the paint manager's data when the window it paints goes, then PostNcDestroy.
   void OnDestroyMessage(HWND hwnd) override;
-  virtual MObject* GetParent() { return parent_; }
+  // Where a derived window makes its controls (once the window exists) and lays them out.
   virtual void InitUI(CRect client);
   virtual void UISize(CRect client);
+  // Every notification of the window's controls (ControlNotification codes).
   virtual LRESULT OnMessage(UINT controlId, UINT code, WPARAM wParam, LPARAM lParam);
+  // The close request: posts WM_CLOSE with the same values; answers 1.
   virtual LRESULT OnUserCloseWindow(WPARAM wParam, LPARAM lParam);
-  virtual void CloseWindow();
+  // Gives the window the skinned style (ApplySkinnedStyle).
   virtual BOOL OnCreate(CREATESTRUCTW* create);
   virtual BOOL OnSize(UINT type, int cx, int cy);
   virtual BOOL OnMouseMove(UINT keys, CPoint point);
@@ -52,7 +50,6 @@ class MPopupWnd : public MWindow, public MObject {
   virtual BOOL OnNcHitTest(CPoint point);
   virtual BOOL OnGetMinMaxInfo(MINMAXINFO* info);
   virtual BOOL OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
-  // Posts WM_CLOSE when the window becomes inactive.
   virtual BOOL OnNcActivate(BOOL active);
   virtual BOOL OnWindowPosChanging(WINDOWPOS* pos);
   virtual BOOL OnWindowPosChanged(WINDOWPOS* pos);
@@ -60,36 +57,38 @@ class MPopupWnd : public MWindow, public MObject {
   virtual void OnTimer(UINT id);
   virtual BOOL OnNcPaint();
   virtual BOOL OnClose();
-  virtual BOOL PostNcDestroy();
   virtual BOOL OnDestroy();
+  virtual BOOL PostNcDestroy();
 
-  // --- operations ---
-  void SetParent(MObject* parent) { parent_ = parent; }
-  // The parent's OnBaseMessage with control id 0; 0 without a parent.
-  LRESULT SendMessageToParent(UINT code, WPARAM wParam, LPARAM lParam);
-  MControl* CreateArea(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2);
+  // --- MObject side ---
+  // Hands the notification to OnMessage (after the paint manager's routing walk, when one runs).
+  LONG OnBaseMessage(UINT controlId, UINT code, UINT wParam, LONG lParam) override;
+  LONG OnControlUpdate(CRect rect, BOOL refresh, MControl* control) override;
+
+  // --- controls, made by class name with this window as their owner ---
   MControl* CreateControl(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2);
+  MControl* CreateArea(const wchar_t* className, UINT id, CRect rect, const wchar_t* title, int p1, int p2);
   MControl* GetControl(UINT id) { return paintManager_.GetControl(id); }
+
+  // --- look ---
+  void SetLayeredWindow(BOOL layered) { paintManager_.SetLayeredWindow(layered); }
+  void SetBackMode(enumBackMode mode, int value) { paintManager_.SetBackMode(mode, value); }
   BOOL LoadBKImage(CString fileName) { return paintManager_.LoadBKImage(fileName); }
   BOOL LoadBKImage(UINT resourceId, CString resourceType) {
     return paintManager_.LoadBKImage(resourceId, resourceType);
   }
-  void SetBackMode(enumBackMode mode, int border) { paintManager_.SetBackMode(mode, border); }
   void SetScrollResID(UINT vertical, UINT horizontal) { paintManager_.SetScrollResID(vertical, horizontal); }
-  void SetLayeredWindow(BOOL layered) { paintManager_.SetLayeredWindow(layered); }
-  void SetupBackTranslucent();
-  // The window region becomes a rounded rectangle of the window's size.
-  void SetupRegion(int corner);
-  void SetWindowAlpha(int alpha) { windowAlpha_ = alpha; }
-  void SetColourKey(COLORREF key) { colourKey_ = key; }
+  // Constant alpha when the window alpha is below 255, else the colour key keyed out.
+  void SetupBackTranslucent() { ApplyTranslucency(windowAlpha_, colourKey_); }
 
   PaintManager& GetPaintManager() { return paintManager_; }
 
  protected:
+  explicit MSkinnedWindow(COLORREF colourKey);
+
   PaintManager paintManager_;
-  COLORREF colourKey_ = 0xF1F1F1;
+  COLORREF colourKey_;
   int windowAlpha_ = 255;
-  MObject* parent_ = nullptr;
 };
 
 }  // namespace Zelvo

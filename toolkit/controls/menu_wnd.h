@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/gdi/gdiplus.h"
-#include "toolkit/window/mpopup_wnd.h"
+#include "toolkit/controls/mpopup_wnd.h"
 
 namespace Zelvo {
 
@@ -46,7 +46,7 @@ class MenuWnd : public MPopupWnd {
   void SetItemEnable(CString item, BOOL enable);
   void SetItemCheck(CString item, BOOL check);
   void SetMenuPoint();
-  // Posts (message id, wParam, lParam) to the owner window; code 2 closes the menu. Answers 1.
+  // Posts (message id, wParam, lParam) to the owner window; a click (kNotifyClicked) closes the menu. Answers 1.
   LRESULT SendMessageToParent(UINT, UINT code, WPARAM wParam, LPARAM lParam);
 
   // Gives the item `itemId` a sub-menu (made with new, not created; the item owns it).

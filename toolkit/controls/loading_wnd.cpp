@@ -1,4 +1,4 @@
-#include "toolkit/window/loading_wnd.h"
+#include "toolkit/controls/loading_wnd.h"
 
 #include <vector>
 
@@ -153,8 +153,7 @@ LRESULT LoadingWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL LoadingWnd::OnCreate(CREATESTRUCTW*) {
   if (!IsHandleSet()) return TRUE;
-  const DWORD style = static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE));
-  ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>((style & 0xFF3BFFFFu) | 0x06000008u));
+  ApplySkinnedStyle();
   ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(WS_EX_TOOLWINDOW));
   return TRUE;
 }

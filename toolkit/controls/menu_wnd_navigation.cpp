@@ -2,7 +2,7 @@
 // hidden again, and how a chain of menus reacts when the activation moves.
 #include "platform/core/window_api.h"
 #include "toolkit/controls/menu_item.h"
-#include "toolkit/window/menu_wnd.h"
+#include "toolkit/controls/menu_wnd.h"
 
 namespace Zelvo {
 
@@ -103,7 +103,7 @@ bool MenuWnd::HandleKey(UINT key) {
         OpenSubMenu(selected_, true);
       } else {
         // Chosen as a click chooses it.
-        OnMessage(selected->GetControlID(), 2, 0, 0);
+        OnMessage(selected->GetControlID(), kNotifyClicked, 0, 0);
       }
       return true;
     case VK_RIGHT:
