@@ -11,6 +11,7 @@
 #include "app/app_identity.h"
 #include "app/command_line.h"
 #include "app/cooler_feed.h"
+#include "app/event_log.h"
 #include "app/monitor_server.h"
 #include "app/settings_store.h"
 #include "platform/base/report.h"
@@ -92,6 +93,14 @@ int RunHeadless() {
 
   InstanceActions actions;
   actions.reloadSettings = [&feed] { feed.LoadSettings(); };
+  // A start of the window mode takes the coolers over: the loop ends, the feed stops after its
+  // current step, the server is ended and the lock let go, and the process ends with 0 (which
+  // keeps a service that restarts on failure down).
+  actions.desktopStart = [&keepGoing] {
+    LogEvent("handing the coolers over to a desktop start: the headless feed ends");
+    keepGoing = false;
+    return std::string(kHandingOverAnswer);
+  };
   actions.windowCommand = [&](unsigned id) {
     if (id == 100) keepGoing = false;
     if (id == 101) feed.PostTask(TASK_CHECK_FIRMWARE);

@@ -7,9 +7,10 @@
 
 namespace app {
 
-// Runs until SIGTERM or SIGINT (or command 100); returns the process's exit code: 0 after a
-// normal end and when another instance already runs, 1 when the runtime folder is refused or the
-// single-instance lock cannot be taken (it never runs without it).
+// Runs until SIGTERM or SIGINT (or command 100), or until a start of the window mode takes the
+// coolers over; returns the process's exit code: 0 after a normal end, a hand-over, and when
+// another instance already runs, 1 when the runtime folder is refused or the single-instance
+// lock cannot be taken (it never runs without it).
 int RunHeadless();
 
 // Stores one setting given on the command line and tells a running instance to take it.

@@ -6,11 +6,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "app/app_identity.h"
@@ -28,6 +30,13 @@ namespace {
 std::string TitleUtf8() { return platform::ToUtf8(kAppTitle); }
 
 constexpr int kStatusWaitMs = 2000;
+
+// Answers go only to sockets in our own runtime folder, never to any path a datagram names.
+bool ReplyPathAllowed(const std::string& reply, const std::string& runtimeFolder) {
+  const std::string folder = runtimeFolder + "/";
+  return reply.rfind(folder, 0) == 0 && reply.find("/..") == std::string::npos &&
+         reply.find('/', folder.size()) == std::string::npos;
+}
 
 }  // namespace
 
@@ -147,16 +156,23 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
   }
   const std::string statusPrefix = std::string(kStatusCommand) + " ";
   if (command.rfind(statusPrefix, 0) == 0) {
-    // Answers only to sockets in our own runtime folder, never to any path a datagram names.
     const std::string reply = command.substr(statusPrefix.size());
-    const std::string folder = runtimeFolder + "/";
-    if (reply.rfind(folder, 0) != 0 || reply.find("/..") != std::string::npos ||
-        reply.find('/', folder.size()) != std::string::npos) {
+    if (!ReplyPathAllowed(reply, runtimeFolder)) {
       refusals.Refused("status reply path refused: " + EscapeOutsideText(reply, 80));
       return;
     }
     // Never waits: the loop must not stall on a client that does not read its answer.
     platform::ControlChannel::Deliver(reply, StatusText(feed), 0);
+    return;
+  }
+  const std::string desktopStartPrefix = std::string(kDesktopStartCommand) + " ";
+  if (command.rfind(desktopStartPrefix, 0) == 0 && actions.desktopStart) {
+    const std::string reply = command.substr(desktopStartPrefix.size());
+    if (!ReplyPathAllowed(reply, runtimeFolder)) {
+      refusals.Refused("desktop start reply path refused: " + EscapeOutsideText(reply, 80));
+      return;
+    }
+    platform::ControlChannel::Deliver(reply, actions.desktopStart(), 0);
     return;
   }
   std::istringstream words(command);
@@ -172,6 +188,79 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
     return;
   }
   refusals.Refused("unknown control command ignored: " + EscapeOutsideText(command, 80));
+}
+
+namespace {
+
+// Between two tries of the lock while the running instance starts, or ends after handing over.
+constexpr std::chrono::milliseconds kLockRetryPause{50};
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+DesktopStart TakeInstanceLockForDesktop(platform::InstanceLock& lock, std::string* runtimeFolder,
+                                        std::chrono::milliseconds handOverWait) {
+  switch (TakeInstanceLock(lock, runtimeFolder)) {
+    case InstanceStart::kFirst:
+      return DesktopStart::kFirst;
+    case InstanceStart::kCannotStart:
+      return DesktopStart::kCannotStart;
+    case InstanceStart::kAnotherRuns:
+      break;
+  }
+  const std::string& runtime = *runtimeFolder;
+  const std::string replyPath = runtime + "/desktop-start-" + std::to_string(getpid()) + ".socket";
+  platform::ControlChannel reply;
+  if (!reply.Listen(replyPath)) {
+    platform::ReportSystemFailure("desktop start reply socket unavailable: " + replyPath + "; not starting");
+    return DesktopStart::kCannotStart;
+  }
+  const std::string question = std::string(kDesktopStartCommand) + " " + replyPath;
+  const auto deadline = std::chrono::steady_clock::now() + handOverWait;
+  bool handingOver = false;
+  // When the question was last delivered; a new one goes out once its answer is overdue.
+  std::optional<std::chrono::steady_clock::time_point> askedAt;
+  for (;;) {
+    switch (lock.Acquire(InstanceLockPath(runtime))) {
+      case platform::InstanceLock::Outcome::kAcquired:
+        reply.Close();
+        if (!handingOver) return DesktopStart::kFirst;  // it ended on its own meanwhile
+        LogEvent("took the coolers over from the headless feed, which has ended");
+        return DesktopStart::kTookOver;
+      case platform::InstanceLock::Outcome::kUnavailable:
+        platform::ReportSystemFailure("the single-instance lock cannot be taken in " + runtime + "; not starting");
+        return DesktopStart::kCannotStart;
+      case platform::InstanceLock::Outcome::kHeldByAnother:
+        break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    // Nobody listens while the instance is still starting, or already ending: asked again.
+    if (!handingOver && (!askedAt || now - *askedAt >= kDesktopStartAnswerWait) &&
+        platform::ControlChannel::Deliver(ControlSocketPath(runtime), question, 0) ==
+            platform::ControlChannel::Delivery::kDelivered)
+      askedAt = now;
+    pollfd fd{reply.fd(), POLLIN, 0};
+    const int wait = std::min<int>(static_cast<int>(kLockRetryPause.count()), MillisecondsUntil(deadline));
+    std::string answer;
+    if (poll(&fd, 1, wait) > 0 && reply.Receive(&answer)) {
+      if (answer == kWindowShownAnswer) {
+        reply.Close();
+        std::fprintf(stderr, "velmora-quillon: already running for this user: its window is brought forward\n");
+        return DesktopStart::kWindowShown;
+      }
+      if (answer == kHandingOverAnswer) handingOver = true;
+    }
+  }
+  reply.Close();
+  platform::ReportSystemFailure(
+      handingOver ? "the headless feed did not end within " + std::to_string(handOverWait.count()) + " ms; not starting"
+                  : "another instance of this user holds the lock but does not answer (is it stopped?); not starting");
+  return DesktopStart::kCannotStart;
 }
 
 int QueryStatus() {

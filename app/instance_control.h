@@ -52,6 +52,14 @@ constexpr const char* kShowCommand = "show";
 // "status REPLY-SOCKET": the status text goes back as one datagram to REPLY-SOCKET, which must
 // lie in the runtime folder.
 constexpr const char* kStatusCommand = "status";
+// "desktop-start REPLY-SOCKET", from a start of the window mode that found the lock held: the
+// running instance answers with one datagram to REPLY-SOCKET (in the runtime folder, as for
+// the status). A window instance brings its window forward and answers kWindowShownAnswer; a
+// headless instance answers kHandingOverAnswer, ends its feed after the current step and lets
+// go of the lock, so that the desktop start takes the coolers over and shows its window.
+constexpr const char* kDesktopStartCommand = "desktop-start";
+constexpr const char* kWindowShownAnswer = "window-shown";
+constexpr const char* kHandingOverAnswer = "handing-over";
 // For tests, and only while TestHooksEnabled(): "test-device-change arrival|removal hid|usb
 // INTERFACE-NAME" reports the change through the same entry point the udev monitor uses.
 constexpr const char* kTestDeviceChangeCommand = "test-device-change";
@@ -61,6 +69,8 @@ struct InstanceActions {
   std::function<void()> reloadSettings;
   std::function<void()> show;
   std::function<void(unsigned)> windowCommand;  // 100, 101 or 102
+  // A desktop start asks (kDesktopStartCommand); returns the answer sent back to it.
+  std::function<std::string()> desktopStart;
 };
 
 // Says the datagrams the socket refuses (unknown commands, status replies to foreign paths)
@@ -92,6 +102,22 @@ void HandleControlCommand(const std::string& command, const CoolerFeed& feed, co
 // The status text: coolers, firmware, sensor, unit, lit, digits last sent; one "name: value"
 // line each.
 std::string StatusText(const CoolerFeed& feed);
+
+// The start of the window mode. Where another instance holds the lock it is asked what it is
+// (kDesktopStartCommand): a window instance shows its window and this start ends; a headless one
+// hands the coolers over, and this start waits for the lock (at most kHandOverWait) and runs.
+enum class DesktopStart {
+  kFirst,        // the lock is ours, nothing ran
+  kTookOver,     // the lock is ours, handed over by the headless instance that ran (said in a line)
+  kWindowShown,  // a window instance runs and has brought its window forward (said in a line)
+  kCannotStart,  // as InstanceStart::kCannotStart, or the running instance neither answered nor
+                 // let go of the lock in time (said in a line)
+};
+constexpr std::chrono::seconds kHandOverWait{10};
+// How long one question waits for its answer before it is asked again.
+constexpr std::chrono::milliseconds kDesktopStartAnswerWait{2000};
+DesktopStart TakeInstanceLockForDesktop(platform::InstanceLock& lock, std::string* runtimeFolder,
+                                        std::chrono::milliseconds handOverWait = kHandOverWait);
 
 // --status: asks the running instance and prints its answer. 0 answered, 1 nothing runs (or it
 // did not answer within two seconds).

@@ -25,17 +25,18 @@
 namespace app {
 
 int RunWindowMode(bool hide) {
-  // The runtime folder is per user and session, and so is the lock; a second start asks the
-  // running instance (window or headless) to show its window, and ends.
+  // The runtime folder is per user and session, and so is the lock. A second start asks the
+  // running instance: a window instance shows its window and this start ends; a headless one
+  // hands the coolers over to this start, so the user gets the window they started.
   std::string runtime;
   platform::InstanceLock instance;
-  switch (TakeInstanceLock(instance, &runtime)) {
-    case InstanceStart::kAnotherRuns:
-      platform::ControlChannel::Send(ControlSocketPath(runtime), kShowCommand);
+  switch (TakeInstanceLockForDesktop(instance, &runtime)) {
+    case DesktopStart::kWindowShown:
       return 0;
-    case InstanceStart::kCannotStart:
+    case DesktopStart::kCannotStart:
       return 1;
-    case InstanceStart::kFirst:
+    case DesktopStart::kFirst:
+    case DesktopStart::kTookOver:
       break;
   }
 
@@ -77,6 +78,10 @@ int RunWindowMode(bool hide) {
   InstanceActions actions;
   actions.reloadSettings = [window] { window->ReloadSettings(); };
   actions.show = [window] { window->BringForward(); };
+  actions.desktopStart = [window] {
+    window->BringForward();
+    return std::string(kWindowShownAnswer);
+  };
   // The same route as any other sender's WM_COMMAND.
   actions.windowCommand = [hwnd](unsigned id) { ::PostMessageW(hwnd, WM_COMMAND, id, 0); };
 

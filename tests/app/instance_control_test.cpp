@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <optional>
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/system/control_channel.h"
 #include "platform/system/device_notification.h"
+#include "platform/system/runtime_folder.h"
 #include "test_support.h"
 
 namespace {
@@ -34,12 +41,20 @@ TEST(InstanceControl, StatusNamesSettingsDigitsAndFirmware) {
             "coolers: 0\nfirmware: 102\nsensor: CPU\nunit: Celsius\nlit: yes\ndigits: none sent yet\n");
 }
 
-TEST(InstanceControl, StatusAnswersOnlyToSocketsInTheRuntimeFolder) {
+TEST(InstanceControl, AnswersGoOnlyToSocketsInTheRuntimeFolder) {
   TempFolder runtime("runtime");
   TempFolder elsewhere("elsewhere");
   app::CoolerFeed feed;
-  const app::InstanceActions none;
+  app::InstanceActions actions;
+  actions.desktopStart = [] { return std::string(app::kWindowShownAnswer); };
   app::RefusedCommandReport refusals;
+  const struct {
+    std::string command;
+    std::string answer;
+  } commands[] = {
+      {"status", app::StatusText(feed)},
+      {"desktop-start", app::kWindowShownAnswer},
+  };
   const struct {
     std::string folder;
     std::string name;
@@ -48,25 +63,27 @@ TEST(InstanceControl, StatusAnswersOnlyToSocketsInTheRuntimeFolder) {
       {runtime.path(), "reply.socket", true},
       {elsewhere.path(), "reply.socket", false},
   };
-  for (const auto& c : cases) {
-    platform::ControlChannel reply;
-    const std::string path = c.folder + "/" + c.name;
-    ASSERT_TRUE(reply.Listen(path)) << path;
-    app::HandleControlCommand(std::string("status ") + path, feed, runtime.path(), none, refusals);
-    std::string text;
-    EXPECT_EQ(reply.Receive(&text), c.answered) << path;
-    if (c.answered) {
-      EXPECT_EQ(text, app::StatusText(feed));
+  for (const auto& command : commands) {
+    for (const auto& c : cases) {
+      platform::ControlChannel reply;
+      const std::string path = c.folder + "/" + c.name;
+      ASSERT_TRUE(reply.Listen(path)) << path;
+      app::HandleControlCommand(command.command + " " + path, feed, runtime.path(), actions, refusals);
+      std::string text;
+      EXPECT_EQ(reply.Receive(&text), c.answered) << command.command << " " << path;
+      if (c.answered) {
+        EXPECT_EQ(text, command.answer);
+      }
     }
+    // A path that climbs out of the folder is refused as well.
+    platform::ControlChannel outside;
+    ASSERT_TRUE(outside.Listen(elsewhere.path() + "/climb.socket"));
+    app::HandleControlCommand(command.command + " " + runtime.path() + "/../" +
+                                  elsewhere.path().substr(elsewhere.path().find_last_of('/') + 1) + "/climb.socket",
+                              feed, runtime.path(), actions, refusals);
+    std::string text;
+    EXPECT_FALSE(outside.Receive(&text)) << command.command;
   }
-  // A path that climbs out of the folder is refused as well.
-  platform::ControlChannel outside;
-  ASSERT_TRUE(outside.Listen(elsewhere.path() + "/climb.socket"));
-  app::HandleControlCommand("status " + runtime.path() + "/../" +
-                                elsewhere.path().substr(elsewhere.path().find_last_of('/') + 1) + "/climb.socket",
-                            feed, runtime.path(), none, refusals);
-  std::string text;
-  EXPECT_FALSE(outside.Receive(&text));
 }
 
 TEST(InstanceControl, CommandsReachTheirActions) {
@@ -148,6 +165,126 @@ TEST(InstanceControl, DeviceChangeTestCommandWorksOnlyWhenTheTestsSwitchItOn) {
     app::HandleControlCommand(command, feed, "/nonexistent", actions, refusals);
   }
   EXPECT_EQ(listener.names, (std::vector<std::string>{"/dev/hidraw9#VID_1A2C&PID_434D"}));
+}
+
+// Another instance of the user, on a thread: it holds the lock from its construction and
+// answers on its control socket through the program's own command handling, as a window
+// instance, a headless one, or one that hangs.
+class RunningInstance {
+ public:
+  enum class Kind {
+    kWindow,            // shows its window
+    kHeadless,          // hands over: closes its socket and lets go of the lock
+    kHeadlessThatHangs, // says it hands over, then keeps the lock
+    kSilent,            // takes the commands and answers none
+  };
+
+  RunningInstance(const std::string& runtime, Kind kind, std::chrono::milliseconds listenAfter)
+      : runtime_(runtime), kind_(kind) {
+    EXPECT_EQ(lock_.Acquire(app::InstanceLockPath(runtime)), platform::InstanceLock::Outcome::kAcquired);
+    thread_ = std::thread([this, listenAfter] { Serve(listenAfter); });
+  }
+  ~RunningInstance() {
+    stop_ = true;
+    thread_.join();
+  }
+
+  int shown() const { return shown_; }
+  bool holdsLock() const { return holdsLock_; }
+
+ private:
+  void Serve(std::chrono::milliseconds listenAfter) {
+    // An instance that is still starting: the lock is taken, the socket not there yet.
+    std::this_thread::sleep_for(listenAfter);
+    platform::ControlChannel control;
+    ASSERT_TRUE(control.Listen(app::ControlSocketPath(runtime_)));
+    app::CoolerFeed feed;
+    app::RefusedCommandReport refusals;
+    bool handingOver = false;
+    app::InstanceActions actions;
+    actions.desktopStart = [&] {
+      if (kind_ == Kind::kWindow) {
+        ++shown_;
+        return std::string(app::kWindowShownAnswer);
+      }
+      handingOver = true;
+      return std::string(app::kHandingOverAnswer);
+    };
+    while (!stop_) {
+      pollfd fd{control.fd(), POLLIN, 0};
+      if (poll(&fd, 1, 10) <= 0) continue;
+      std::string command;
+      while (control.Receive(&command))
+        if (kind_ != Kind::kSilent) app::HandleControlCommand(command, feed, runtime_, actions, refusals);
+      if (handingOver && kind_ == Kind::kHeadless) {
+        control.Close();
+        lock_.Release();
+        holdsLock_ = false;
+        return;
+      }
+    }
+  }
+
+  const std::string runtime_;
+  const Kind kind_;
+  platform::InstanceLock lock_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> shown_{0};
+  std::atomic<bool> holdsLock_{true};
+};
+
+TEST(InstanceControl, ADesktopStartShowsTheWindowOrTakesTheHeadlessFeedOver) {
+  using Kind = RunningInstance::Kind;
+  using Start = app::DesktopStart;
+  using std::chrono::milliseconds;
+  constexpr milliseconds kAnswered(30000), kNeverAnswered(1500);
+  const struct {
+    const char* what;
+    std::optional<Kind> running;
+    milliseconds listenAfter;
+    milliseconds wait;  // generous where an answer comes; short where none can
+    Start expected;
+    bool lockOurs;
+    const char* said;
+  } cases[] = {
+      {"nothing runs", std::nullopt, milliseconds(0), kAnswered, Start::kFirst, true, ""},
+      {"a window instance", Kind::kWindow, milliseconds(0), kAnswered, Start::kWindowShown, false,
+       "already running for this user: its window is brought forward"},
+      {"a headless instance", Kind::kHeadless, milliseconds(0), kAnswered, Start::kTookOver, true,
+       "took the coolers over from the headless feed"},
+      {"a headless instance still starting", Kind::kHeadless, milliseconds(300), kAnswered, Start::kTookOver, true,
+       "took the coolers over from the headless feed"},
+      {"a headless instance that keeps the lock", Kind::kHeadlessThatHangs, milliseconds(0), kNeverAnswered,
+       Start::kCannotStart, false, "the headless feed did not end within 1500 ms"},
+      {"an instance that does not answer", Kind::kSilent, milliseconds(0), kNeverAnswered, Start::kCannotStart, false,
+       "holds the lock but does not answer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder runtime("runtime");
+    test_support::ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
+    std::optional<RunningInstance> running;
+    if (c.running) running.emplace(runtime.path(), *c.running, c.listenAfter);
+    testing::internal::CaptureStderr();
+    platform::InstanceLock lock;
+    std::string folder;
+    const Start start = app::TakeInstanceLockForDesktop(lock, &folder, c.wait);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(start, c.expected);
+    EXPECT_EQ(lock.held(), c.lockOurs);
+    EXPECT_EQ(folder, runtime.path());
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), *c.said ? 1 : 0) << "one line: " << said;
+    if (running) {
+      EXPECT_EQ(running->shown(), c.expected == Start::kWindowShown ? 1 : 0);
+      EXPECT_EQ(running->holdsLock(), !c.lockOurs);
+    }
+    // The reply socket is gone with the start.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.path(), ignored))
+      EXPECT_EQ(entry.path().filename().string().rfind("desktop-start-", 0), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace
