@@ -13,6 +13,7 @@ packages=(
   fonts-open-sans fonts-dejavu-core fonts-liberation2 librsvg2-bin icoutils
   xvfb xdotool xclip x11-utils x11-apps dbus libglib2.0-bin python3 imagemagick
   openssl ca-certificates clang libclang-rt-14-dev
+  lxqt-panel xfce4-panel xfwm4 weston xwayland
   dpkg-dev file lintian man-db
 )
 

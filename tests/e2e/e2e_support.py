@@ -64,11 +64,12 @@ def with_asan_preload_option(env):
 
 
 class Desktop:
-    """A private Xvfb of `width` x `height` and, when `bus` is true, a private session bus. The
-    server does not reset when its last client leaves: a program started just then would find
-    no display."""
+    """A private Xvfb of `width` x `height` and, when `bus` is true, a private session bus (which
+    starts the services it activates with `bus_env`, or this process's environment). The server
+    does not reset when its last client leaves: a program started just then would find no
+    display."""
 
-    def __init__(self, work, width, height, bus=False):
+    def __init__(self, work, width, height, bus=False, bus_env=None):
         self.width, self.height = width, height
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
@@ -84,7 +85,7 @@ class Desktop:
         self.bus_address = "unix:path=" + os.path.join(work, "no-bus")
         if bus:
             self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=bus_env)
             self.bus_address = self.bus.stdout.readline().strip()
             if not self.bus_address:
                 fail("dbus-daemon did not start")
@@ -253,10 +254,12 @@ class ProgramRun:
 
 
 class WindowRun(ProgramRun):
-    """A run of the window mode on a private desktop, with the X tools to look at and click it."""
+    """A run of the window mode on a private desktop (or on `desktop`, made by the caller: a
+    Desktop or one like it), with the X tools to look at and click it. Its cleanup stops the
+    desktop too."""
 
-    def __init__(self, program, cooler_library, work, name, width, height, bus=False, **options):
-        self.desktop = Desktop(work, width, height, bus)
+    def __init__(self, program, cooler_library, work, name, width, height, bus=False, desktop=None, **options):
+        self.desktop = desktop or Desktop(work, width, height, bus)
         env = dict(options.pop("extra_env", None) or {})
         env.update(self.desktop.env())
         env["VQ_BACKEND"] = "x11"
@@ -291,18 +294,20 @@ class WindowRun(ProgramRun):
 
 
 def read_xwd(data):
-    """Width, height, depth and the pixels (a, r, g, b) of an xwd dump of a 32-bit window."""
+    """Width, height, depth and the pixels (a, r, g, b) of an xwd dump of a 32-bit window, or of
+    a 24-bit one (the root window) with alpha 0."""
     fields = struct.unpack(">25I", data[:100])
     header_size, depth, width, height = fields[0], fields[3], fields[4], fields[5]
     byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
-    if bits_per_pixel != 32:
+    if bits_per_pixel not in (24, 32):
         fail("window dump has %d bits per pixel" % bits_per_pixel)
     start = header_size + ncolors * 12
-    order = "<" if byte_order == 0 else ">"
+    size = bits_per_pixel // 8
     pixels = []
     for row in range(height):
-        line = data[start + row * bytes_per_line:start + row * bytes_per_line + width * 4]
-        for (value,) in struct.iter_unpack(order + "I", line):
+        line = data[start + row * bytes_per_line:start + row * bytes_per_line + width * size]
+        for at in range(0, width * size, size):
+            value = int.from_bytes(line[at:at + size], "little" if byte_order == 0 else "big")
             pixels.append((value >> 24, (value >> 16) & 255, (value >> 8) & 255, value & 255))
     return width, height, depth, pixels
 
