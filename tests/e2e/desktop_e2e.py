@@ -416,6 +416,11 @@ def scenario_weston(run):
         return 255 in alphas and len(alphas) >= 2
     wait_until("the window's first frame", painted, 15)
     run.wait_for_reports([0, 4, 5], timeout=20)
+    # Not checked here: a click. XTEST input reaches X clients under Xwayland (moved by XTEST
+    # motion; xdotool's mousemove warps the pointer, which ends Xwayland 22 when it has no seat),
+    # and the press reaches the program, but the program takes it as outside its window: Weston
+    # places the window itself and sends it no ConfigureNotify, so the x11 backend keeps the
+    # position it asked for.
 
     servers = run.server_pids()
     if not servers:
