@@ -239,8 +239,10 @@ DesktopStart TakeInstanceLockForDesktop(platform::InstanceLock& lock, std::strin
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) break;
-    // Nobody listens while the instance is still starting, or already ending: asked again.
-    if (!handingOver && (!askedAt || now - *askedAt >= kDesktopStartAnswerWait) &&
+    // Nobody listens while the instance is still starting, or already ending: asked again. Also
+    // after a hand-over was promised: another start may have taken the lock meanwhile, and its
+    // window instance answers.
+    if ((!askedAt || now - *askedAt >= kDesktopStartAnswerWait) &&
         platform::ControlChannel::Deliver(ControlSocketPath(runtime), question, 0) ==
             platform::ControlChannel::Delivery::kDelivered)
       askedAt = now;

@@ -177,6 +177,8 @@ class RunningInstance {
     kHeadless,          // hands over: closes its socket and lets go of the lock
     kHeadlessThatHangs, // says it hands over, then keeps the lock
     kSilent,            // takes the commands and answers none
+    kHandedToAnother,   // promises the hand-over, but another start takes the lock first: from
+                        // then on the lock holder is that start's window, which shows itself
   };
 
   RunningInstance(const std::string& runtime, Kind kind, std::chrono::milliseconds listenAfter)
@@ -202,12 +204,14 @@ class RunningInstance {
     app::RefusedCommandReport refusals;
     bool handingOver = false;
     app::InstanceActions actions;
+    bool promised = false;
     actions.desktopStart = [&] {
-      if (kind_ == Kind::kWindow) {
+      if (kind_ == Kind::kWindow || (kind_ == Kind::kHandedToAnother && promised)) {
         ++shown_;
         return std::string(app::kWindowShownAnswer);
       }
       handingOver = true;
+      promised = true;
       return std::string(app::kHandingOverAnswer);
     };
     while (!stop_) {
@@ -257,6 +261,8 @@ TEST(InstanceControl, ADesktopStartShowsTheWindowOrTakesTheHeadlessFeedOver) {
        "took the coolers over from the headless feed"},
       {"a headless instance that keeps the lock", Kind::kHeadlessThatHangs, milliseconds(0), kNeverAnswered,
        Start::kCannotStart, false, "the headless feed did not end within 1500 ms"},
+      {"a headless instance that another start took over first", Kind::kHandedToAnother, milliseconds(0), kAnswered,
+       Start::kWindowShown, false, "already running for this user: its window is brought forward"},
       {"an instance that does not answer", Kind::kSilent, milliseconds(0), kNeverAnswered, Start::kCannotStart, false,
        "holds the lock but does not answer"},
   };
@@ -277,7 +283,7 @@ TEST(InstanceControl, ADesktopStartShowsTheWindowOrTakesTheHeadlessFeedOver) {
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), *c.said ? 1 : 0) << "one line: " << said;
     if (running) {
-      EXPECT_EQ(running->shown(), c.expected == Start::kWindowShown ? 1 : 0);
+      EXPECT_EQ(running->shown() > 0, c.expected == Start::kWindowShown);
       EXPECT_EQ(running->holdsLock(), !c.lockOurs);
     }
     // The reply socket is gone with the start.
