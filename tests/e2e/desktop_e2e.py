@@ -275,8 +275,14 @@ def is_frost(pixel):
 
 
 def frost_in_panel(run):
-    """The positions of the frost pixels in the panel's strip at the bottom of the screen."""
-    width, height, _, pixels = read_xwd(run.tool("xwd", "-root", "-silent").stdout)
+    """The positions of the frost pixels in the panel's strip at the bottom of the screen; None
+    when the screen could not be read (said on standard error)."""
+    dump = run.tool("xwd", "-root", "-silent")
+    if dump.returncode != 0 or len(dump.stdout) < 100:
+        print("xwd -root failed (%d): %s" % (dump.returncode, dump.stderr.decode(errors="replace").strip()),
+              file=sys.stderr)
+        return None
+    width, height, _, pixels = read_xwd(dump.stdout)
     top = height - PANEL_SIZE - 8
     return [(i % width, i // width) for i in range(top * width, width * height) if is_frost(pixels[i])]
 
@@ -287,11 +293,14 @@ def top_windows(run):
 
 
 def scenario_panel(run):
-    if frost_in_panel(run):
+    # A read of the whole screen fails now and then (BadDrawable from xwd while the compositor
+    # works): read again.
+    before = wait_until("the screen read back", lambda: (lambda p: None if p is None else (p,))(frost_in_panel(run)), 10)
+    if before[0]:
         fail("the panel shows frost-blue pixels before the program runs")
     run.start("-hide")
     window = run.window()
-    icon = wait_until("the program's icon in the panel", lambda: (lambda p: p if len(p) >= 30 else None)(
+    icon = wait_until("the program's icon in the panel", lambda: (lambda p: p if p and len(p) >= 30 else None)(
         frost_in_panel(run)), 20)
     x = sum(p[0] for p in icon) // len(icon)
     y = sum(p[1] for p in icon) // len(icon)
